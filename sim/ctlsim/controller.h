@@ -55,9 +55,11 @@ struct slotsim {
   bool bStopped = false;
 };
 
-// Fault knobs. Counters apply to the next N replies and count down.
+// Fault knobs. Counters apply to the next N reply frames (repeats included)
+// and count down. The last reply is kept as it was built, so a repeat after
+// a spoiled reply brings the good one (unless a counter spoils it again).
 struct faults {
-  bool bSilent = false;          // read requests but never answer
+  bool bSilent = false;          // hear and log requests, but neither act on them nor answer
   bool bStopReading = false;     // do not even consume input (daemon: leave it in the pty)
   unsigned uDropReplies = 0;     // replies (repeats included) not sent
   uint32_t uReplyDelayMs = 0;    // a reply becomes readable this long after its request
@@ -71,7 +73,7 @@ struct faults {
   bool bWrongBoard = false;      // status bit 13
   uint32_t uStatusClear = 0;     // status bits forced clear (e.g. 1<<2: no modules)
   uint32_t uStatusSet = 0;       // status bits forced set (e.g. 1<<10)
-  int aiRefuse[256];             // >=0: first payload byte of the reply to that command
+  int aiRefuse[256];             // >=0: the command is not carried out; its reply is this one byte
   unsigned uNotReadyPolls = 0;   // status polls answered with bit 0 clear before ready
   faults() { for (int& i : aiRefuse) i = -1; }
 };
@@ -86,6 +88,8 @@ class controller {
   size_t Read(uint8_t* p, size_t uMax, uint32_t uNowMs);
   // True while reply bytes wait (whether or not readable yet).
   bool HasOutput() const;
+  // True when at least one reply byte is readable at `now`.
+  bool IsReadable(uint32_t uNowMs) const;
   // Advance dispenses and the fault probe to `now`.
   void Advance(uint32_t uNowMs);
 
@@ -97,6 +101,8 @@ class controller {
   const std::vector<rxframe>& Received() const { return m_vReceived; }
   size_t CountCommand(uint8_t nCmd) const;
   void ClearLog() { m_vReceived.clear(); }
+  // The status word as a status poll would report it now, before the
+  // not-ready polls and the amount bits 20..23 of that one reply.
   uint32_t StatusWord() const;
   const slotsim& Slot(unsigned s) const { return m_aSlots[s]; }
   const modulesim& Module(unsigned n) const { return m_aModules[n]; }
@@ -119,6 +125,14 @@ class controller {
   // (implementation state)
   void HandleFrame(const rxframe& f, uint32_t uNowMs);
   void QueueReply(uint8_t nCmd, uint8_t nSeq, const std::vector<uint8_t>& payload, uint32_t uNowMs);
+  // Puts one reply frame on the line with the fault knobs applied.
+  void SendFrame(const std::vector<uint8_t>& frame, uint32_t uNowMs);
+  void ParseInput(uint32_t uNowMs);
+  void LogFrame(const rxframe& f);
+  std::vector<uint8_t> StatusReply();
+  std::vector<uint8_t> SetModuleCmd(const std::vector<uint8_t>& p);
+  uint8_t StartCmd(uint8_t nCmd, const std::vector<uint8_t>& p, uint32_t uNowMs);
+  uint8_t ParamsCmd(const std::vector<uint8_t>& p) const;
 
   std::vector<rxframe> m_vReceived;
   std::vector<uint8_t> m_vIn;
@@ -128,8 +142,9 @@ class controller {
   slotsim m_aSlots[4];
   modulesim m_aModules[64];
   uint16_t m_auDelays[12] = {};
+  double m_adAmount[4] = {};    // running amounts, kept exact over many steps
   bool m_bReady = true;
-  unsigned m_uNotReadyLeft = 0;
+  uint32_t m_uLastRxMs = 0;      // time of the last received byte
   uint32_t m_uProbeEndMs = 0;
   bool m_bProbing = false;
   bool m_bFaultChanged = false;
