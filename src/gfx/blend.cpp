@@ -1,0 +1,287 @@
+#include "gfx/blend.h"
+
+#include <string.h>
+
+namespace {
+
+// Four pixels at a time: GCC vector types lower to SSE2 on the host and to
+// NEON (or plain scalar code) on ARM, with the same results as the scalar
+// functions below.
+typedef uint32_t u32x4 __attribute__((vector_size(16)));
+typedef uint16_t u16x8 __attribute__((vector_size(16)));
+
+constexpr uint32_t RB = 0x00FF00FFu;
+
+// Two 8-bit fields of x (bits 0-7 and 16-23) times a, each rounded /255: the
+// fields are 16 bits wide, so nothing carries from one into the other.
+inline uint32_t MulPair(uint32_t x, uint32_t a) {
+  uint32_t t = x * a + 0x00800080u;
+  t += (t >> 8) & RB;
+  return (t >> 8) & RB;
+}
+
+// Every channel of p times a.
+inline uint32_t MulPixel(uint32_t p, uint32_t a) {
+  return MulPair(p & RB, a) | (MulPair((p >> 8) & RB, a) << 8);
+}
+
+// Channel by channel p + q, each keeping its low 8 bits.
+inline uint32_t AddPixel(uint32_t p, uint32_t q) {
+  return (((p & RB) + (q & RB)) & RB) | (((((p >> 8) & RB) + ((q >> 8) & RB)) & RB) << 8);
+}
+
+inline uint32_t Alpha(uint32_t p) { return p >> 24; }
+
+inline uint32_t Over(uint32_t s, uint32_t d) { return AddPixel(s, MulPixel(d, 255 - Alpha(s))); }
+
+inline u32x4 Load4(const uint32_t* p) {
+  u32x4 v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void Store4(uint32_t* p, u32x4 v) { memcpy(p, &v, sizeof v); }
+
+// 16-bit lanes x * y rounded /255, as MulPair.
+inline u16x8 Mul255(u16x8 x, u16x8 y) {
+  u16x8 t = x * y + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+
+// Each pixel's four channels times that pixel's lane of a (0-255 per lane).
+inline u32x4 MulPixel4(u32x4 p, u32x4 a) {
+  const u16x8 a16 = reinterpret_cast<u16x8>(a | (a << 16));
+  const u32x4 rb = reinterpret_cast<u32x4>(Mul255(reinterpret_cast<u16x8>(p & RB), a16));
+  const u32x4 ag = reinterpret_cast<u32x4>(Mul255(reinterpret_cast<u16x8>((p >> 8) & RB), a16));
+  return rb | (ag << 8);
+}
+
+inline u32x4 AddPixel4(u32x4 p, u32x4 q) {
+  return (((p & RB) + (q & RB)) & RB) | (((((p >> 8) & RB) + ((q >> 8) & RB)) & RB) << 8);
+}
+
+inline u32x4 Over4(u32x4 s, u32x4 d) { return AddPixel4(s, MulPixel4(d, 255 - (s >> 24))); }
+
+// Source-over of source rows onto destination runs of step 1: blocks of four
+// whose source is all transparent are skipped and all opaque are copied,
+// which gives the same pixels as the arithmetic.
+template <bool bAlpha>
+void OverRun(uint32_t* puDst, const uint32_t* puSrc, uint32_t uW, uint32_t uAlpha) {
+  uint32_t x = 0;
+  for (; x + 4 <= uW; x += 4) {
+    __builtin_prefetch(puDst + x + 32);
+    u32x4 s = Load4(puSrc + x);
+    if ((s[0] | s[1] | s[2] | s[3]) == 0) continue;
+    if (bAlpha) {
+      s = MulPixel4(s, u32x4{uAlpha, uAlpha, uAlpha, uAlpha});
+    } else if ((s[0] & s[1] & s[2] & s[3]) >= 0xFF000000u) {
+      Store4(puDst + x, s);
+      continue;
+    }
+    Store4(puDst + x, Over4(s, Load4(puDst + x)));
+  }
+  for (; x < uW; ++x) {
+    const uint32_t s = puSrc[x];
+    if (s == 0) continue;
+    puDst[x] = Over(bAlpha ? MulPixel(s, uAlpha) : s, puDst[x]);
+  }
+}
+
+// A row loop walking any step, one pixel at a time through F.
+template <uint32_t (*F)(uint32_t, uint32_t, uint32_t)>
+void RowsStep(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep, int32_t iSrcStride,
+              uint32_t* puDst, const uint32_t* puSrc, uint8_t nAlpha) {
+  for (uint32_t r = 0; r < uRows; ++r) {
+    for (uint32_t x = 0; x < uW; ++x) {
+      *puDst = F(puSrc[x], *puDst, nAlpha);
+      puDst += iDstStep;
+    }
+    puDst += iDstRowSkip;
+    puSrc += iSrcStride;
+  }
+}
+
+}  // namespace
+
+namespace gfx {
+
+uint32_t PixelKeep(uint32_t, uint32_t uDst, uint32_t) { return uDst; }
+
+uint32_t PixelCopy(uint32_t uSrc, uint32_t, uint32_t) { return uSrc; }
+
+uint32_t PixelOver(uint32_t uSrc, uint32_t uDst, uint32_t) {
+  return uSrc == 0 ? uDst : Over(uSrc, uDst);
+}
+
+uint32_t PixelOverAlpha(uint32_t uSrc, uint32_t uDst, uint32_t uAlpha) {
+  return uSrc == 0 ? uDst : Over(MulPixel(uSrc, uAlpha), uDst);
+}
+
+uint32_t PixelOverOpaque(uint32_t uSrc, uint32_t uDst, uint32_t) {
+  return uSrc == 0 ? uDst : Over(uSrc, uDst) | 0xFF000000u;
+}
+
+uint32_t PixelOverOpaqueAlpha(uint32_t uSrc, uint32_t uDst, uint32_t uAlpha) {
+  return uSrc == 0 ? uDst : Over(MulPixel(uSrc, uAlpha), uDst) | 0xFF000000u;
+}
+
+uint32_t PixelAtop(uint32_t uSrc, uint32_t uDst, uint32_t) {
+  if (uSrc == 0) return uDst;
+  const uint32_t c = AddPixel(MulPixel(uSrc, Alpha(uDst)), MulPixel(uDst, 255 - Alpha(uSrc)));
+  return (c & 0x00FFFFFFu) | (uDst & 0xFF000000u);
+}
+
+uint32_t PixelAtopAlpha(uint32_t uSrc, uint32_t uDst, uint32_t uAlpha) {
+  if (uSrc == 0) return uDst;
+  const uint32_t s = MulPixel(uSrc, uAlpha);
+  const uint32_t c = AddPixel(MulPixel(s, Alpha(uDst)), MulPixel(uDst, 255 - Alpha(s)));
+  return (c & 0x00FFFFFFu) | (uDst & 0xFF000000u);
+}
+
+uint32_t PixelIn(uint32_t uSrc, uint32_t uDst, uint32_t) {
+  if (uSrc == 0) return uDst;
+  return (MulPixel(uSrc, Alpha(uDst)) & 0x00FFFFFFu) | (uDst & 0xFF000000u);
+}
+
+uint32_t PixelMul(uint32_t uSrc, uint32_t uDst, uint32_t) {
+  uint32_t r = 0;
+  for (int sh = 0; sh < 32; sh += 8) r |= Mul8((uSrc >> sh) & 0xFF, (uDst >> sh) & 0xFF) << sh;
+  return r;
+}
+
+uint32_t PixelMulAlpha(uint32_t uSrc, uint32_t uDst, uint32_t uAlpha) {
+  return MulPixel(PixelMul(uSrc, uDst, 255), uAlpha);
+}
+
+uint32_t LerpPixel(uint32_t a, uint32_t b, uint32_t t) {
+  return AddPixel(MulPixel(a, t), MulPixel(b, 255 - t));
+}
+
+void RowsCopy(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep, int32_t iSrcStride,
+              uint32_t* puDst, const uint32_t* puSrc, uint8_t nAlpha) {
+  if (iDstStep != 1) {
+    RowsStep<PixelCopy>(uW, uRows, iDstRowSkip, iDstStep, iSrcStride, puDst, puSrc, nAlpha);
+    return;
+  }
+  if (uW == 0) return;
+  for (uint32_t r = 0; r < uRows; ++r) {
+    memcpy(puDst, puSrc, uW * sizeof(uint32_t));
+    puDst += static_cast<int32_t>(uW) + iDstRowSkip;
+    puSrc += iSrcStride;
+  }
+}
+
+void RowsOver(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep, int32_t iSrcStride,
+              uint32_t* puDst, const uint32_t* puSrc, uint8_t nAlpha) {
+  if (iDstStep != 1) {
+    RowsStep<PixelOver>(uW, uRows, iDstRowSkip, iDstStep, iSrcStride, puDst, puSrc, nAlpha);
+    return;
+  }
+  for (uint32_t r = 0; r < uRows; ++r) {
+    OverRun<false>(puDst, puSrc, uW, 255);
+    puDst += static_cast<int32_t>(uW) + iDstRowSkip;
+    puSrc += iSrcStride;
+  }
+}
+
+void RowsOverAlpha(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep,
+                   int32_t iSrcStride, uint32_t* puDst, const uint32_t* puSrc, uint8_t nAlpha) {
+  if (iDstStep != 1) {
+    RowsStep<PixelOverAlpha>(uW, uRows, iDstRowSkip, iDstStep, iSrcStride, puDst, puSrc, nAlpha);
+    return;
+  }
+  for (uint32_t r = 0; r < uRows; ++r) {
+    OverRun<true>(puDst, puSrc, uW, nAlpha);
+    puDst += static_cast<int32_t>(uW) + iDstRowSkip;
+    puSrc += iSrcStride;
+  }
+}
+
+void RowsOverOpaque(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep,
+                    int32_t iSrcStride, uint32_t* puDst, const uint32_t* puSrc, uint8_t nAlpha) {
+  RowsStep<PixelOverOpaque>(uW, uRows, iDstRowSkip, iDstStep, iSrcStride, puDst, puSrc, nAlpha);
+}
+
+void RowsOverOpaqueAlpha(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep,
+                         int32_t iSrcStride, uint32_t* puDst, const uint32_t* puSrc, uint8_t nAlpha) {
+  RowsStep<PixelOverOpaqueAlpha>(uW, uRows, iDstRowSkip, iDstStep, iSrcStride, puDst, puSrc, nAlpha);
+}
+
+void RowsAtop(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep, int32_t iSrcStride,
+              uint32_t* puDst, const uint32_t* puSrc, uint8_t nAlpha) {
+  RowsStep<PixelAtop>(uW, uRows, iDstRowSkip, iDstStep, iSrcStride, puDst, puSrc, nAlpha);
+}
+
+void RowsAtopAlpha(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep,
+                   int32_t iSrcStride, uint32_t* puDst, const uint32_t* puSrc, uint8_t nAlpha) {
+  RowsStep<PixelAtopAlpha>(uW, uRows, iDstRowSkip, iDstStep, iSrcStride, puDst, puSrc, nAlpha);
+}
+
+void RowsIn(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep, int32_t iSrcStride,
+            uint32_t* puDst, const uint32_t* puSrc, uint8_t nAlpha) {
+  RowsStep<PixelIn>(uW, uRows, iDstRowSkip, iDstStep, iSrcStride, puDst, puSrc, nAlpha);
+}
+
+void RowsMul(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep, int32_t iSrcStride,
+             uint32_t* puDst, const uint32_t* puSrc, uint8_t nAlpha) {
+  RowsStep<PixelMul>(uW, uRows, iDstRowSkip, iDstStep, iSrcStride, puDst, puSrc, nAlpha);
+}
+
+void RowsMulAlpha(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep,
+                  int32_t iSrcStride, uint32_t* puDst, const uint32_t* puSrc, uint8_t nAlpha) {
+  RowsStep<PixelMulAlpha>(uW, uRows, iDstRowSkip, iDstStep, iSrcStride, puDst, puSrc, nAlpha);
+}
+
+void FillSpan(uint32_t* puDst, uint32_t uCount, uint32_t uColor, uint32_t uMode) {
+  if (uMode == GFXBLEND_OVEROPQ) uMode = GFXBLEND_OVER;
+  if (uMode == GFXBLEND_OVER) {
+    if (uColor == 0) return;
+    if (Alpha(uColor) != 255) {
+      // The inverse source alpha and the colour stay in registers; sixteen
+      // pixels per pass.
+      const u32x4 ia = u32x4{255, 255, 255, 255} - (uColor >> 24);
+      const u32x4 s = u32x4{uColor, uColor, uColor, uColor};
+      uint32_t x = 0;
+      for (; x + 16 <= uCount; x += 16) {
+        __builtin_prefetch(puDst + x + 64);
+        for (uint32_t k = 0; k < 16; k += 4)
+          Store4(puDst + x + k, AddPixel4(s, MulPixel4(Load4(puDst + x + k), ia)));
+      }
+      for (; x + 4 <= uCount; x += 4) Store4(puDst + x, AddPixel4(s, MulPixel4(Load4(puDst + x), ia)));
+      for (; x < uCount; ++x) puDst[x] = Over(uColor, puDst[x]);
+      return;
+    }
+    uMode = GFXBLEND_COPY;  // opaque over gives the colour itself
+  }
+  if (uMode == GFXBLEND_COPY) {
+    for (uint32_t x = 0; x < uCount; ++x) puDst[x] = uColor;
+    return;
+  }
+  const gfx::pixelfn pfn = vBlendPixel[uMode < GFXBLEND_COUNT ? uMode : GFXBLEND_NONE];
+  for (uint32_t x = 0; x < uCount; ++x) puDst[x] = pfn(uColor, puDst[x], 255);
+}
+
+}  // namespace gfx
+
+const gfx::pixelfn vBlendPixel[GFXBLEND_COUNT] = {
+    gfx::PixelKeep,       gfx::PixelCopy,       gfx::PixelOver,
+    gfx::PixelOverAlpha,  gfx::PixelOverOpaque, gfx::PixelOverOpaqueAlpha,
+    gfx::PixelAtop,       gfx::PixelAtopAlpha,  gfx::PixelIn,
+    gfx::PixelMul,        gfx::PixelMulAlpha,
+};
+
+const gfx::rowsfn vBlendRows[GFXBLEND_COUNT] = {
+    nullptr,         gfx::RowsCopy,       gfx::RowsOver,
+    gfx::RowsOverAlpha, gfx::RowsOverOpaque, gfx::RowsOverOpaqueAlpha,
+    gfx::RowsAtop,   gfx::RowsAtopAlpha,  gfx::RowsIn,
+    gfx::RowsMul,    gfx::RowsMulAlpha,
+};
+
+const uint16_t vOpMode[8] = {GFXBLEND_COPY, GFXBLEND_OVER, GFXBLEND_OVEROPQ, GFXBLEND_ATOP,
+                             GFXBLEND_IN,   GFXBLEND_MUL,  GFXBLEND_NONE,    GFXBLEND_NONE};
+const uint16_t vOpModeAlpha[8] = {GFXBLEND_COPY,   GFXBLEND_OVER_A, GFXBLEND_OVEROPQ_A,
+                                  GFXBLEND_ATOP_A, GFXBLEND_ATOP_A, GFXBLEND_MUL_A,
+                                  GFXBLEND_NONE,   GFXBLEND_NONE};
+const uint16_t vModeAlpha[GFXBLEND_COUNT] = {
+    GFXBLEND_NONE,   GFXBLEND_COPY,   GFXBLEND_OVER_A, GFXBLEND_OVER_A, GFXBLEND_OVEROPQ_A, GFXBLEND_OVEROPQ_A,
+    GFXBLEND_ATOP_A, GFXBLEND_ATOP_A, GFXBLEND_ATOP_A, GFXBLEND_MUL_A,  GFXBLEND_MUL_A};
