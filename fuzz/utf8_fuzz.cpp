@@ -29,11 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize) {
   widestr sAgain = widestr::FromUtf8(sUtf8.c_str());
   if (!(sAgain == s)) __builtin_trap();
   // Valid input comes through unchanged.
-  if (memchr(pszIn, 0xFF, strlen(pszIn)) == nullptr && sAgain.GetLength() == n) {
-    bool bClean = true;
-    for (unsigned u = 0; u < n; ++u) bClean = bClean && s.c_str()[u] != 0xFFFD;
-    if (bClean && strcmp(sUtf8.c_str(), pszIn) != 0) __builtin_trap();
-  }
+  bool bClean = true;
+  for (unsigned u = 0; u < n; ++u) bClean = bClean && s.c_str()[u] != 0xFFFD;
+  if (bClean && strcmp(sUtf8.c_str(), pszIn) != 0) __builtin_trap();
 
   latin1str sNarrow = latin1str::FromUtf8(pszIn);
   if (sNarrow.GetLength() != n) __builtin_trap();

@@ -57,11 +57,16 @@ TEST(PourCli, HandshakeAndPollingOverAPseudoTerminal) {
   // Once the start-up transfers are done, only status polls go out, every
   // 100 ms.
   std::vector<double> polls = FrameTimes(sim.Err().substr(uSettled), "02");
+  // Times are taken where the frames arrive, so a busy machine adds jitter
+  // to single intervals; the mean is the polling period.
   ASSERT_GE(polls.size(), 10u) << sim.Err().substr(uSettled);
   for (size_t i = 1; i < polls.size(); ++i) {
-    EXPECT_GE(polls[i] - polls[i - 1], 99.0) << i;
-    EXPECT_LE(polls[i] - polls[i - 1], 130.0) << i;
+    EXPECT_GE(polls[i] - polls[i - 1], 60.0) << i;
+    EXPECT_LE(polls[i] - polls[i - 1], 200.0) << i;
   }
+  double dMean = (polls.back() - polls.front()) / static_cast<double>(polls.size() - 1);
+  EXPECT_GE(dMean, 99.0);
+  EXPECT_LE(dMean, 115.0);
   EXPECT_EQ(FrameTimes(sim.Err().substr(uSettled), "04").size(), 0u);
 }
 

@@ -5,9 +5,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "base/filesys.h"
 
 namespace {
+
+struct fifo {
+  int m_iFd;
+  std::string m_sSeen;
+};
+std::map<std::string, fifo> vFifos;
+
+bool MakeFifo(const std::string& sPath) {
+  std::string sFull = filesys::RootedPath(sPath.c_str()).c_str();
+  for (size_t uPos = 1; (uPos = sFull.find('/', uPos)) != std::string::npos; ++uPos)
+    mkdir(sFull.substr(0, uPos).c_str(), 0777);
+  if (mkfifo(sFull.c_str(), 0666) != 0) return false;
+  int iFd = open(sFull.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (iFd < 0) return false;
+  vFifos[sPath] = {iFd, ""};
+  return true;
+}
 
 std::string Rooted(const std::string& sPath) { return filesys::RootedPath(sPath.c_str()).c_str(); }
 
@@ -30,8 +49,11 @@ bool WriteRooted(const std::string& sPath, const std::string& sContent) {
 
 namespace sysfssim {
 
-bool MakeGpioControl() {
-  return WriteRooted("/sys/class/gpio/export", "") && WriteRooted("/sys/class/gpio/unexport", "");
+bool MakeGpioControl() { return MakeFifo("/sys/class/gpio/export") && MakeFifo("/sys/class/gpio/unexport"); }
+
+void ReleaseGpioControl() {
+  for (auto& entry : vFifos) close(entry.second.m_iFd);
+  vFifos.clear();
 }
 
 std::string GpioValuePath(uint32_t uId) { return "/sys/class/gpio/gpio" + std::to_string(uId) + "/value"; }
@@ -46,6 +68,13 @@ bool SetGpioLevel(uint32_t uId, bool bHigh) { return WriteRooted(GpioValuePath(u
 bool MakeFile(const std::string& sPath) { return WriteRooted(sPath, ""); }
 
 std::string Read(const std::string& sPath) {
+  auto it = vFifos.find(sPath);
+  if (it != vFifos.end()) {
+    char ab[1024];
+    ssize_t iGot;
+    while ((iGot = read(it->second.m_iFd, ab, sizeof(ab))) > 0) it->second.m_sSeen.append(ab, static_cast<size_t>(iGot));
+    return it->second.m_sSeen;
+  }
   std::string sOut;
   FILE* pFile = fopen(Rooted(sPath).c_str(), "rb");
   if (!pFile) return sOut;

@@ -10,8 +10,10 @@
 
 namespace sysfssim {
 
-// "/sys/class/gpio/export" and "unexport", empty.
+// "/sys/class/gpio/export" and "unexport" as FIFOs held open here, so every
+// separate write to them is kept in order (Read drains them).
 bool MakeGpioControl();
+void ReleaseGpioControl();
 // "/sys/class/gpio/gpio<id>/direction" (empty) and "value" holding the level.
 bool MakeGpioLine(uint32_t uId, bool bHigh);
 // Rewrites the value file in place (same file, so open descriptors see it).

@@ -1,3 +1,7 @@
+// 64-bit file offsets: directory positions and file sizes of large file
+// systems would otherwise overflow on the 32-bit target.
+#define _FILE_OFFSET_BITS 64
+
 #include "base/filesys.h"
 
 #include <dirent.h>

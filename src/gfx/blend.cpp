@@ -2,65 +2,11 @@
 
 #include <string.h>
 
+#include "gfx/pixel4.h"
+
 namespace {
 
-// Four pixels at a time: GCC vector types lower to SSE2 on the host and to
-// NEON (or plain scalar code) on ARM, with the same results as the scalar
-// functions below.
-typedef uint32_t u32x4 __attribute__((vector_size(16)));
-typedef uint16_t u16x8 __attribute__((vector_size(16)));
-
-constexpr uint32_t RB = 0x00FF00FFu;
-
-// Two 8-bit fields of x (bits 0-7 and 16-23) times a, each rounded /255: the
-// fields are 16 bits wide, so nothing carries from one into the other.
-inline uint32_t MulPair(uint32_t x, uint32_t a) {
-  uint32_t t = x * a + 0x00800080u;
-  t += (t >> 8) & RB;
-  return (t >> 8) & RB;
-}
-
-// Every channel of p times a.
-inline uint32_t MulPixel(uint32_t p, uint32_t a) {
-  return MulPair(p & RB, a) | (MulPair((p >> 8) & RB, a) << 8);
-}
-
-// Channel by channel p + q, each keeping its low 8 bits.
-inline uint32_t AddPixel(uint32_t p, uint32_t q) {
-  return (((p & RB) + (q & RB)) & RB) | (((((p >> 8) & RB) + ((q >> 8) & RB)) & RB) << 8);
-}
-
-inline uint32_t Alpha(uint32_t p) { return p >> 24; }
-
-inline uint32_t Over(uint32_t s, uint32_t d) { return AddPixel(s, MulPixel(d, 255 - Alpha(s))); }
-
-inline u32x4 Load4(const uint32_t* p) {
-  u32x4 v;
-  memcpy(&v, p, sizeof v);
-  return v;
-}
-
-inline void Store4(uint32_t* p, u32x4 v) { memcpy(p, &v, sizeof v); }
-
-// 16-bit lanes x * y rounded /255, as MulPair.
-inline u16x8 Mul255(u16x8 x, u16x8 y) {
-  u16x8 t = x * y + 0x80;
-  return (t + (t >> 8)) >> 8;
-}
-
-// Each pixel's four channels times that pixel's lane of a (0-255 per lane).
-inline u32x4 MulPixel4(u32x4 p, u32x4 a) {
-  const u16x8 a16 = reinterpret_cast<u16x8>(a | (a << 16));
-  const u32x4 rb = reinterpret_cast<u32x4>(Mul255(reinterpret_cast<u16x8>(p & RB), a16));
-  const u32x4 ag = reinterpret_cast<u32x4>(Mul255(reinterpret_cast<u16x8>((p >> 8) & RB), a16));
-  return rb | (ag << 8);
-}
-
-inline u32x4 AddPixel4(u32x4 p, u32x4 q) {
-  return (((p & RB) + (q & RB)) & RB) | (((((p >> 8) & RB) + ((q >> 8) & RB)) & RB) << 8);
-}
-
-inline u32x4 Over4(u32x4 s, u32x4 d) { return AddPixel4(s, MulPixel4(d, 255 - (s >> 24))); }
+using namespace gfx::px;
 
 // Source-over of source rows onto destination runs of step 1: blocks of four
 // whose source is all transparent are skipped and all opaque are copied,
@@ -68,13 +14,19 @@ inline u32x4 Over4(u32x4 s, u32x4 d) { return AddPixel4(s, MulPixel4(d, 255 - (s
 template <bool bAlpha>
 void OverRun(uint32_t* puDst, const uint32_t* puSrc, uint32_t uW, uint32_t uAlpha) {
   uint32_t x = 0;
+  const u32x4 a4 = {uAlpha, uAlpha, uAlpha, uAlpha};
   for (; x + 4 <= uW; x += 4) {
     __builtin_prefetch(puDst + x + 32);
+    // The block tests read the source as two 64-bit words, which keeps
+    // them out of the vector registers.
+    uint64_t q0, q1;
+    memcpy(&q0, puSrc + x, 8);
+    memcpy(&q1, puSrc + x + 2, 8);
+    if ((q0 | q1) == 0) continue;
     u32x4 s = Load4(puSrc + x);
-    if ((s[0] | s[1] | s[2] | s[3]) == 0) continue;
     if (bAlpha) {
-      s = MulPixel4(s, u32x4{uAlpha, uAlpha, uAlpha, uAlpha});
-    } else if ((s[0] & s[1] & s[2] & s[3]) >= 0xFF000000u) {
+      s = MulPixel4(s, a4);
+    } else if ((q0 & q1 & 0xFF000000FF000000ull) == 0xFF000000FF000000ull) {
       Store4(puDst + x, s);
       continue;
     }
@@ -164,6 +116,11 @@ void RowsCopy(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep
     return;
   }
   if (uW == 0) return;
+  if (iDstRowSkip == 0 && iSrcStride == static_cast<int32_t>(uW)) {
+    // Whole rows of both buffers follow each other: one copy.
+    memcpy(puDst, puSrc, static_cast<size_t>(uW) * uRows * sizeof(uint32_t));
+    return;
+  }
   for (uint32_t r = 0; r < uRows; ++r) {
     memcpy(puDst, puSrc, uW * sizeof(uint32_t));
     puDst += static_cast<int32_t>(uW) + iDstRowSkip;
@@ -254,7 +211,16 @@ void FillSpan(uint32_t* puDst, uint32_t uCount, uint32_t uColor, uint32_t uMode)
     uMode = GFXBLEND_COPY;  // opaque over gives the colour itself
   }
   if (uMode == GFXBLEND_COPY) {
-    for (uint32_t x = 0; x < uCount; ++x) puDst[x] = uColor;
+    const u32x4 c = Splat(uColor);
+    uint32_t x = 0;
+    for (; x + 16 <= uCount; x += 16) {
+      Store4(puDst + x, c);
+      Store4(puDst + x + 4, c);
+      Store4(puDst + x + 8, c);
+      Store4(puDst + x + 12, c);
+    }
+    for (; x + 4 <= uCount; x += 4) Store4(puDst + x, c);
+    for (; x < uCount; ++x) puDst[x] = uColor;
     return;
   }
   const gfx::pixelfn pfn = vBlendPixel[uMode < GFXBLEND_COUNT ? uMode : GFXBLEND_NONE];

@@ -1,11 +1,13 @@
 #include "gfx/gfxdc_sw.h"
 
 #include <math.h>
+#include <string.h>
 
 #include <new>
 #include <vector>
 
 #include "base/dbg.h"
+#include "gfx/pixel4.h"
 
 namespace {
 
@@ -13,9 +15,11 @@ namespace {
 // black, never written.
 const uint32_t vZeroPixel = 0;
 
-// Quarter turns write columns; they are drawn in square tiles so that both
-// the source rows and the destination columns stay in the cache.
-constexpr uint32_t ROT_TILE = 32;
+// Quarter turns write columns; they are drawn in tiles of 8 source columns
+// (destination rows, which may all fall into one cache set when the stride
+// is a power of two) by 32 source rows (two cache lines of each row).
+constexpr uint32_t ROT_TILE_LEN = 8;
+constexpr uint32_t ROT_TILE_ROWS = 32;
 
 bool IsQuarterTurn(uint32_t uRot) { return uRot == GFXROT90 || uRot == GFXROT270; }
 
@@ -62,12 +66,8 @@ blitwalk Walk(uint32_t uRot, int32_t u0, int32_t v0, int32_t pw, int32_t ph, int
   return w;
 }
 
-// Source columns of a stretch: left column and horizontal weight.
-struct stretchcol {
-  int32_t iX0;
-  uint32_t uTx;
-};
-
+// A sample position split into its pixel and the low 8 bits of
+// trunc(fraction x 255).
 void SplitPos(double dPos, int32_t iMax, int32_t& iOut, uint32_t& uFrac) {
   const double dFloor = floor(dPos);
   iOut = static_cast<int32_t>(dFloor);
@@ -88,43 +88,135 @@ struct stretchsrc {
 };
 
 // Bilinear samples of the source at (j * fx, i * fy) for every pixel of a
-// piece, walked in source order. A column's vertical interpolation is kept
-// and reused while neighbouring destination pixels share it.
+// piece, walked in source order. Each destination row first interpolates
+// vertically the source columns it needs, once each however many
+// destination pixels share them, then horizontally, four pixels at a time.
 template <bool bCopy>
 void StretchPiece(const stretchsrc& ss, uint32_t* puDst, int32_t iStepJ, int32_t iStepI, const blitwalk& w,
                   gfx::pixelfn pfn, uint8_t nAlpha) {
-  std::vector<stretchcol> cols(w.uLen);
-  for (uint32_t jj = 0; jj < w.uLen; ++jj)
-    SplitPos(static_cast<double>(w.iJ0 + static_cast<int32_t>(jj)) * ss.dFx, ss.iMaxX, cols[jj].iX0,
-             cols[jj].uTx);
+  using namespace gfx::px;
+  const uint32_t n = w.uLen;
+  // Source columns a row needs, and for every destination pixel the index
+  // of its left and right column in that list and its horizontal weight.
+  std::vector<int32_t> vCols;
+  std::vector<uint32_t> vLeft(n + 3), vRight(n + 3), vTx(n + 3, 0);
+  auto indexOf = [&vCols](int32_t x) -> uint32_t {
+    const size_t k = vCols.size();
+    if (k >= 1 && vCols[k - 1] == x) return uint32_t(k - 1);
+    if (k >= 2 && vCols[k - 2] == x) return uint32_t(k - 2);
+    vCols.push_back(x);
+    return uint32_t(k);
+  };
+  for (uint32_t jj = 0; jj < n; ++jj) {
+    int32_t iX0;
+    uint32_t uTx;
+    SplitPos(static_cast<double>(w.iJ0 + static_cast<int32_t>(jj)) * ss.dFx, ss.iMaxX, iX0, uTx);
+    vLeft[jj] = indexOf(iX0);
+    // A weight of 0 takes the left column alone: nothing past it is read.
+    vRight[jj] = uTx != 0 ? indexOf(iX0 + 1) : vLeft[jj];
+    vTx[jj] = uTx;
+  }
+  for (uint32_t jj = n; jj < n + 3; ++jj) vLeft[jj] = vRight[jj] = 0;
+  const uint32_t uCols = uint32_t(vCols.size());
+  const bool bRun = vCols.back() - vCols.front() + 1 == static_cast<int32_t>(uCols);
+  std::vector<uint32_t> vVert(uCols + 3, 0), vOut(n + 3);
+
   for (uint32_t ii = 0; ii < w.uRows; ++ii) {
     int32_t iY0;
     uint32_t uTy;
     SplitPos(static_cast<double>(w.iI0 + static_cast<int32_t>(ii)) * ss.dFy, ss.iMaxY, iY0, uTy);
     const uint32_t* puRow0 = ss.puCorner + static_cast<ptrdiff_t>(iY0) * ss.iStride;
     const uint32_t* puRow1 = uTy != 0 ? puRow0 + ss.iStride : puRow0;
-    auto column = [&](int32_t x) {
-      return uTy != 0 ? gfx::LerpPixel(puRow1[x], puRow0[x], uTy) : puRow0[x];
-    };
-    uint32_t* d = puDst + static_cast<ptrdiff_t>(ii) * iStepI;
-    int32_t iColA = -1, iColB = -1;  // columns whose interpolation is held
-    uint32_t uValA = 0, uValB = 0;
-    for (uint32_t jj = 0; jj < w.uLen; ++jj, d += iStepJ) {
-      const stretchcol c = cols[jj];
-      const uint32_t uLeft = c.iX0 == iColA ? uValA : c.iX0 == iColB ? uValB : column(c.iX0);
-      uint32_t uSample = uLeft;
-      iColA = c.iX0;
-      uValA = uLeft;
-      if (c.uTx != 0) {
-        const int32_t iX1 = c.iX0 + 1;
-        if (iX1 != iColB) {
-          iColB = iX1;
-          uValB = column(iX1);
+    uint32_t k = 0;
+    if (uTy == 0) {
+      for (; k < uCols; ++k) vVert[k] = puRow0[vCols[k]];
+    } else {
+      const u32x4 ty4 = Splat(uTy);
+      if (bRun) {
+        const int32_t c = vCols[0];
+        for (; k + 4 <= uCols; k += 4)
+          Store4(&vVert[k], Lerp4(Load4(puRow1 + c + k), Load4(puRow0 + c + k), ty4));
+      } else {
+        for (; k + 4 <= uCols; k += 4) {
+          const int32_t* c = &vCols[k];
+          const u32x4 lo = {puRow1[c[0]], puRow1[c[1]], puRow1[c[2]], puRow1[c[3]]};
+          const u32x4 hi = {puRow0[c[0]], puRow0[c[1]], puRow0[c[2]], puRow0[c[3]]};
+          Store4(&vVert[k], Lerp4(lo, hi, ty4));
         }
-        uSample = gfx::LerpPixel(uValB, uLeft, c.uTx);
       }
-      *d = bCopy ? uSample : pfn(uSample, *d, nAlpha);
+      for (; k < uCols; ++k) vVert[k] = gfx::LerpPixel(puRow1[vCols[k]], puRow0[vCols[k]], uTy);
     }
+    for (uint32_t jj = 0; jj < n; jj += 4) {
+      const u32x4 l = {vVert[vLeft[jj]], vVert[vLeft[jj + 1]], vVert[vLeft[jj + 2]], vVert[vLeft[jj + 3]]};
+      const u32x4 r = {vVert[vRight[jj]], vVert[vRight[jj + 1]], vVert[vRight[jj + 2]], vVert[vRight[jj + 3]]};
+      Store4(&vOut[jj], Lerp4(r, l, Load4(&vTx[jj])));
+    }
+    uint32_t* d = puDst + static_cast<ptrdiff_t>(ii) * iStepI;
+    if (bCopy && iStepJ == 1) {
+      memcpy(d, vOut.data(), n * sizeof(uint32_t));
+    } else {
+      for (uint32_t jj = 0; jj < n; ++jj, d += iStepJ) *d = bCopy ? vOut[jj] : pfn(vOut[jj], *d, nAlpha);
+    }
+  }
+}
+
+// The same samples when the source shrinks along its rows (fx of 1 or
+// more): neighbouring destination pixels hardly share a column, so each
+// takes its two columns as one 64-bit load per source row, four
+// destination pixels at a time. Pixels whose left column is the source's
+// last are sampled one by one, so nothing past it is read.
+template <bool bCopy>
+void StretchPieceDown(const stretchsrc& ss, uint32_t* puDst, int32_t iStepJ, int32_t iStepI,
+                      const blitwalk& w, gfx::pixelfn pfn, uint8_t nAlpha) {
+  using namespace gfx::px;
+  typedef uint64_t u64x2 __attribute__((vector_size(16)));
+  const uint32_t n = w.uLen;
+  std::vector<int32_t> vX0(n);
+  std::vector<uint32_t> vTx(n + 3, 0), vOut(n + 3);
+  uint32_t uPairs = 0;  // leading pixels whose right column exists
+  for (uint32_t jj = 0; jj < n; ++jj) {
+    SplitPos(static_cast<double>(w.iJ0 + static_cast<int32_t>(jj)) * ss.dFx, ss.iMaxX, vX0[jj], vTx[jj]);
+    if (vX0[jj] < ss.iMaxX) uPairs = jj + 1;
+  }
+  uPairs &= ~3u;
+  for (uint32_t ii = 0; ii < w.uRows; ++ii) {
+    int32_t iY0;
+    uint32_t uTy;
+    SplitPos(static_cast<double>(w.iI0 + static_cast<int32_t>(ii)) * ss.dFy, ss.iMaxY, iY0, uTy);
+    const uint32_t* puRow0 = ss.puCorner + static_cast<ptrdiff_t>(iY0) * ss.iStride;
+    const uint32_t* puRow1 = uTy != 0 ? puRow0 + ss.iStride : puRow0;
+    const u32x4 ty4 = Splat(uTy);
+    auto pair = [](const uint32_t* puRow, const int32_t* x) {
+      uint64_t q0, q1;
+      memcpy(&q0, puRow + x[0], 8);
+      memcpy(&q1, puRow + x[1], 8);
+      return reinterpret_cast<u32x4>(u64x2{q0, q1});
+    };
+    uint32_t jj = 0;
+    for (; jj < uPairs; jj += 4) {
+      const int32_t* x = &vX0[jj];
+      u32x4 v01 = pair(puRow0, x), v23 = pair(puRow0, x + 2);
+      if (uTy != 0) {
+        v01 = Lerp4(pair(puRow1, x), v01, ty4);
+        v23 = Lerp4(pair(puRow1, x + 2), v23, ty4);
+      }
+      const u32x4 l = __builtin_shuffle(v01, v23, u32x4{0, 2, 4, 6});
+      const u32x4 r = __builtin_shuffle(v01, v23, u32x4{1, 3, 5, 7});
+      const u32x4 v = Lerp4(r, l, Load4(&vTx[jj]));
+      if (bCopy && iStepJ == 1)
+        Store4(puDst + static_cast<ptrdiff_t>(ii) * iStepI + jj, v);
+      else
+        Store4(&vOut[jj], v);
+    }
+    const uint32_t uDone = bCopy && iStepJ == 1 ? jj : 0;  // pixels already stored
+    for (; jj < n; ++jj) {
+      const int32_t x0 = vX0[jj];
+      const uint32_t uLeft = gfx::LerpPixel(puRow1[x0], puRow0[x0], uTy);
+      vOut[jj] = vTx[jj] == 0 ? uLeft
+                              : gfx::LerpPixel(gfx::LerpPixel(puRow1[x0 + 1], puRow0[x0 + 1], uTy), uLeft, vTx[jj]);
+    }
+    uint32_t* d = puDst + static_cast<ptrdiff_t>(ii) * iStepI + static_cast<ptrdiff_t>(uDone) * iStepJ;
+    for (uint32_t k = uDone; k < n; ++k, d += iStepJ) *d = bCopy ? vOut[k] : pfn(vOut[k], *d, nAlpha);
   }
 }
 
@@ -399,11 +491,11 @@ void gfxdc_sw::DrawCoverage(const uint32_t* puMask, uint32_t uMaskStride, const 
 }
 
 void gfxdc_sw::FillRect(rect& r) {
-  if (m_rgnClip.GetCount() == 0) return;
+  const uint32_t uMode = m_uBgMode < GFXBLEND_COUNT ? m_uBgMode : GFXBLEND_NONE;
+  // Mode 0 draws nothing and, like an empty clip, leaves r as it is.
+  if (m_rgnClip.GetCount() == 0 || uMode == GFXBLEND_NONE) return;
   r.x += m_iOrgX;
   r.y += m_iOrgY;
-  const uint32_t uMode = m_uBgMode < GFXBLEND_COUNT ? m_uBgMode : GFXBLEND_NONE;
-  if (uMode == GFXBLEND_NONE) return;
   for (uint32_t k = 0; k < m_rgnClip.GetCount(); ++k) {
     rect piece = r;
     if (!gfx::IntersectRect(piece, m_rgnClip.GetRect(k))) continue;
@@ -474,10 +566,10 @@ void gfxdc_sw::Blit(uint32_t uOp, const gfxdc_sw& src, rect& srcRect, rect& dstR
                 puSrc, nAlpha);
         continue;
       }
-      for (uint32_t i = 0; i < w.uRows; i += ROT_TILE) {
-        const uint32_t uRows = w.uRows - i < ROT_TILE ? w.uRows - i : ROT_TILE;
-        for (uint32_t j = 0; j < w.uLen; j += ROT_TILE) {
-          const uint32_t uLen = w.uLen - j < ROT_TILE ? w.uLen - j : ROT_TILE;
+      for (uint32_t i = 0; i < w.uRows; i += ROT_TILE_ROWS) {
+        const uint32_t uRows = w.uRows - i < ROT_TILE_ROWS ? w.uRows - i : ROT_TILE_ROWS;
+        for (uint32_t j = 0; j < w.uLen; j += ROT_TILE_LEN) {
+          const uint32_t uLen = w.uLen - j < ROT_TILE_LEN ? w.uLen - j : ROT_TILE_LEN;
           pfnRows(uLen, uRows, iStepI - static_cast<int32_t>(uLen) * iStepJ, iStepJ, iSrcStride,
                   puDst + static_cast<ptrdiff_t>(i) * iStepI + static_cast<ptrdiff_t>(j) * iStepJ,
                   puSrc + static_cast<ptrdiff_t>(i) * iSrcStride + j, nAlpha);
@@ -487,9 +579,16 @@ void gfxdc_sw::Blit(uint32_t uOp, const gfxdc_sw& src, rect& srcRect, rect& dstR
     }
     const stretchsrc ss = {puSrcBase + static_cast<ptrdiff_t>(srcRect.y) * iSrcStride + srcRect.x, iSrcStride,
                            static_cast<int32_t>(srcRect.w) - 1, static_cast<int32_t>(srcRect.h) - 1, dFx, dFy};
-    if (uMode == GFXBLEND_COPY)
+    const bool bCopy = uMode == GFXBLEND_COPY;
+    if (dFx >= 1.0) {
+      if (bCopy)
+        StretchPieceDown<true>(ss, puDst, iStepJ, iStepI, w, pfnPixel, nAlpha);
+      else
+        StretchPieceDown<false>(ss, puDst, iStepJ, iStepI, w, pfnPixel, nAlpha);
+    } else if (bCopy) {
       StretchPiece<true>(ss, puDst, iStepJ, iStepI, w, pfnPixel, nAlpha);
-    else
+    } else {
       StretchPiece<false>(ss, puDst, iStepJ, iStepI, w, pfnPixel, nAlpha);
+    }
   }
 }

@@ -51,8 +51,8 @@ void DisableBlend() { Check(gco2D_DisableAlphaBlend(v2D), "gco2D_DisableAlphaBle
 
 void Commit() { Check(gcoHAL_Commit(vHal, 1), "gcoHAL_Commit"); }
 
-// Blend factors of a fill's background mode; false when the mode has no
-// GPU form (0 draws nothing, above 9 the software path).
+// The engine's blend factors for a fill mode or a blit op; no blending for
+// a plain copy.
 struct factors {
   bool bBlend;
   uint32_t uSrc;

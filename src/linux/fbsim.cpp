@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -90,8 +91,22 @@ int SimOpen(const char* pszPath) {
     errno = ENODEV;
     return -1;
   }
-  int iFd = open(pszPath, O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  // Never a file among the devices, and never a file that holds anything
+  // but a simulated framebuffer: a wrong path must not cost stored data.
+  if (!pszPath || strncmp(pszPath, "/dev/", 5) == 0) {
+    errno = ENODEV;
+    return -1;
+  }
+  int iFd = open(pszPath, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
   if (iFd < 0) return -1;
+  struct stat st;
+  char magic[8] = {};
+  if (fstat(iFd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      (st.st_size != 0 && (pread(iFd, magic, 8, 0) != 8 || memcmp(magic, HDR_MAGIC_TEXT, 8) != 0))) {
+    close(iFd);
+    errno = ENODEV;
+    return -1;
+  }
   uint32_t uStep = d.cfg.uYPanStep ? d.cfg.uYPanStep : 1;
   d.uSpan = (d.cfg.uYres + uStep - 1) / uStep * uStep;
   d.uMemBytes = LineLength(d.cfg) * d.uSpan * 3;

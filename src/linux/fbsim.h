@@ -2,7 +2,9 @@
 // framebuffer seam (linux/fbdev.h) that a path which is not a character
 // device selects.
 //
-// The device lives in a shared file at that path: a 4096-byte header, then
+// The device lives in a shared file at that path (created when missing; a
+// path under /dev/ or a file holding anything else is refused, so a wrong
+// path never costs stored data): a 4096-byte header, then
 // the device memory (three buffers once the program asks for them), so that
 // another process (bin/fbshot) sees what is on show. It answers the screen
 // information requests as a framebuffer driver would, records each pan in

@@ -175,8 +175,10 @@ pixelview View(galstate& s, uint32_t uAddr, uint32_t uStride) {
   return v;
 }
 
-// Reads a source surface as the rotation presents it; outside the surface
-// (when its size is known) the engine reads transparent black.
+// Reads a source surface as the rotation presents it. A turned read needs
+// the surface's size and gives transparent black outside it; an unturned
+// read is bounded only by the memory (a canvas may name a part of its
+// buffer away from the first pixel).
 struct sourceview {
   pixelview view;
   uint32_t uRotation;
@@ -187,7 +189,7 @@ struct sourceview {
   int32_t ShownH() const { return Quarter() ? iW : iH; }
 
   uint32_t Get(int32_t a, int32_t b) const {
-    if (iW > 0 && iH > 0 && (a < 0 || b < 0 || a >= ShownW() || b >= ShownH())) return 0;
+    if (uRotation != GAL_ROT_0 && (a < 0 || b < 0 || a >= ShownW() || b >= ShownH())) return 0;
     switch (uRotation) {
       case GAL_ROT_90: return view.Get(iW - 1 - b, a);
       case GAL_ROT_180: return view.Get(iW - 1 - a, iH - 1 - b);
@@ -856,6 +858,16 @@ void UnmapMemory(uint32_t uGpuAddr) {
   for (const auto& n : s.nodes)
     if (n.second.uGpuAddr == uGpuAddr) return;  // video memory goes only by a free
   s.regions.erase(it);
+}
+
+void Reset() {
+  galstate& s = State();
+  guard lock(s.mutex);
+  s.bLog = false;
+  s.log.clear();
+  s.failures.clear();
+  s.uLimit = UINT64_MAX;
+  s.bUnlockDeferred = true;
 }
 
 void EnableLog(bool bOn) {

@@ -158,6 +158,10 @@ struct galcall {
 bool MapMemory(uint32_t uGpuAddr, void* pHost, uint32_t uBytes);
 void UnmapMemory(uint32_t uGpuAddr);
 
+// Log off and empty, no failures pending, no memory limit, unlocks
+// deferred: the state a fresh process starts in (objects and memory stay).
+void Reset();
+
 // The call log is off until enabled, so that a long host run does not grow.
 void EnableLog(bool bOn);
 std::vector<galcall> GetLog();

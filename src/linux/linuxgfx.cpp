@@ -9,6 +9,7 @@
 
 #include "base/utf8str.h"
 #include "linux/galsim.h"
+#include "linux/linuxsyscfg.h"
 
 linuxgfx vLinuxGfx;
 
@@ -16,11 +17,6 @@ namespace {
 
 // How long gfx::Shutdown lets a pending pan finish, in 1 ms steps.
 constexpr uint32_t PAN_WAIT_STEPS = 500;
-
-widestr& FbPath() {
-  static widestr sPath;
-  return sPath;
-}
 
 }  // namespace
 
@@ -220,8 +216,6 @@ int32_t linuxgfx::PanThread(void* pArg) {
 
 namespace gfx {
 
-void SetFbPath(const widestr& sPath) { FbPath() = sPath; }
-
 namespace {
 
 void DestroyGpu() {
@@ -267,7 +261,9 @@ bool Init() {
   iStatus = gco2D_SetFilterType(v2D, 0);
   if (iStatus != GAL_OK) syslog(LOG_ERR, "linuxgfx: gco2D_SetFilterType %d\n", iStatus);
 
-  if (vLinuxGfx.Open(FbPath())) return true;
+  widestr sFb;
+  syscfg::GetSetting(sFb, L"fb");
+  if (vLinuxGfx.Open(sFb)) return true;
   vLinuxGfx.Close();
   DestroyGpu();
   return false;

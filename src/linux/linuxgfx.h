@@ -78,8 +78,6 @@ extern linuxgfx vLinuxGfx;
 
 namespace gfx {
 
-// The framebuffer path gfx::Init opens (the board setting "fb").
-void SetFbPath(const widestr& sPath);
 // Starts the GPU library and opens the framebuffer; false after logging,
 // with everything already made destroyed.
 bool Init();

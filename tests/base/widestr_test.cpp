@@ -63,6 +63,20 @@ TEST(Widestr, CopySharesUntilWritten) {
   EXPECT_TRUE(sOther == L"Brand");
 }
 
+TEST(Widestr, CopyAtTheCountCeilingGetsItsOwnBlock) {
+  widestr s(L"full");
+  wchar_t* pCount = const_cast<wchar_t*>(s.c_str()) - 1;
+  *pCount = static_cast<wchar_t>(0xFFFFFFFFu);
+  {
+    widestr sCopy(s);
+    EXPECT_NE(sCopy.c_str(), s.c_str());
+    EXPECT_TRUE(sCopy == L"full");
+    EXPECT_EQ(Count(sCopy), 1u);
+  }
+  EXPECT_EQ(Count(s), 0xFFFFFFFFu);
+  *pCount = 1;
+}
+
 TEST(Widestr, AssignmentToItselfOrASharerKeepsText) {
   widestr s(L"valve");
   widestr& rSame = s;

@@ -131,6 +131,13 @@ TEST_F(XpathDoc, NoEntitySubstitutionNoExternalLoads) {
   ASSERT_TRUE(pRemote);
   EXPECT_TRUE(pRemote->GetText(L"r/a", sText));
   EXPECT_TRUE(sText == L"x");
+
+  // A local external DTD is not read either: its default attribute is absent.
+  std::unique_ptr<xpathdoc> pLocal(xpathdoc::Open(Fixture("dtd-local.xml").c_str()));
+  ASSERT_TRUE(pLocal);
+  EXPECT_FALSE(pLocal->GetText(L"r/a/@d", sText));
+  EXPECT_TRUE(pLocal->GetText(L"r/a", sText));
+  EXPECT_TRUE(sText == L"x");
 }
 
 TEST_F(XpathDoc, CreateAndSaveEncodings) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/blendref.h"
+#include "gfx/pixel4.h"
 
 namespace {
 
@@ -155,6 +156,35 @@ TEST(Blend, MatchesPixmanWhereTheOperatorsAgree) {
       ASSERT_EQ(ours[i], theirs[i]) << "mode " << o.uMode << " alpha " << o.a << " s " << std::hex << src[i]
                                     << " d " << dst0[i];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The four-pixel multiply rounds like Mul8 for every pair of 8-bit values.
+TEST(Blend, FourPixelMultiplyIsExactForAllBytes) {
+  using namespace gfx::px;
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t x = 0; x < 256; x += 4) {
+      const u32x4 p = {x * 0x01010101u, (x + 1) * 0x01010101u, (x + 2) * 0x01010101u, (x + 3) * 0x01010101u};
+      const u32x4 r = MulPixel4(p, Splat(a));
+      for (uint32_t k = 0; k < 4; ++k) ASSERT_EQ(r[k], gfx::Mul8(x + k, a) * 0x01010101u) << x + k << "*" << a;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Blend, FourPixelLerpEqualsLerpPixel) {
+  using namespace gfx::px;
+  const std::vector<uint32_t> a = TestPixels(400, false, 10), b = TestPixels(400, false, 11);
+  for (uint32_t t = 0; t < 256; ++t)
+    for (size_t i = 0; i + 4 <= a.size(); i += 4) {
+      const u32x4 r = Lerp4(Load4(&a[i]), Load4(&b[i]), Splat(t));
+      for (size_t k = 0; k < 4; ++k) ASSERT_EQ(r[k], blendref::Lerp(a[i + k], b[i + k], t));
+    }
 }
 
 }  // namespace

@@ -122,11 +122,10 @@ TEST(SysmanMsg, CountsAboveTheLimits) {
 TEST(SysmanMsg, RefusesMessagesAboveFourKilobytes) {
   struct row {
     uint16_t uFieldLen;
-    size_t uNameChars;
     bool bFits;
   };
   const row rows[] = {
-      {4084, 0, true}, {4085, 0, false}, {4092, 0, false},  // fields: 8 + 4 + padded length
+      {4084, true}, {4085, false}, {4092, false},  // fields: 8 + 4 + padded length
   };
   std::vector<uint8_t> data(65535, 0x5A);
   for (const row& r : rows) {

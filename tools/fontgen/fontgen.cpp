@@ -27,9 +27,9 @@ namespace {
 constexpr int ATLAS_W = 1024;     // samples per atlas row
 constexpr int ATLAS_STRIDE = 32;  // u32 words per atlas row
 constexpr int MAX_RUN = 32;       // glyphs per range, bounds the width sum of a lookup
-constexpr double HANGUL_SCALE = 0.9;  // Hangul em relative to the Latin em
+constexpr double HANGUL_SCALE = 1.0;  // Hangul em relative to the Latin em
 
-struct fontspec {
+struct fontdesc {
   const char* pszFile;     // output file name
   const char* pszTitle;    // what the file holds, for its heading
   const char* pszVars[2];  // pointer constants naming the font
@@ -37,7 +37,7 @@ struct fontspec {
   int iSpace, iTab;        // advance of space / no-break space and of tab
 };
 
-const fontspec vSpecs[] = {
+const fontdesc vFontDescs[] = {
     {"font_tiny.cpp", "tiny", {"vFontTiny", nullptr}, 33, 0, 25, 17, 12, 5, 8, 24},
     {"font_small.cpp", "small (default)", {"vFontDefault", "vFontSmall"}, 43, 0, 33, 23, 16, 7, 10, 31},
     {"font_medium.cpp", "medium", {"vFontMedium", nullptr}, 61, 1, 47, 33, 23, 10, 14, 45},
@@ -132,23 +132,23 @@ FT_F26Dot6 EmFor(FT_Face face, int iCapHeight) {
   return static_cast<FT_F26Dot6>(iCapHeight * 64.0 / dCapRatio + 0.5);
 }
 
-bool Render(FT_Face face, const fontspec& spec, uint32_t c, glyph& g) {
+bool Render(FT_Face face, const fontdesc& desc, uint32_t c, glyph& g) {
   g.uCode = c;
   g.iBefore = 0;
   g.iAfter = 0;
-  g.iInkTop = spec.iLineHeight;
+  g.iInkTop = desc.iLineHeight;
   g.iInkBottom = -1;
   // Blanks and controls follow the layout's conventions: blanks are empty
   // cells that advance by their space after; line controls advance by 0.
   if (c == 0x20 || c == 0xA0 || c == 0x09) {
     g.iWidth = 0;
-    g.iAfter = c == 0x09 ? spec.iTab : spec.iSpace;
+    g.iAfter = c == 0x09 ? desc.iTab : desc.iSpace;
     return true;
   }
   if (c == 0x0A || c == 0x0C || c == 0x0D || c == 0x200B) {
     g.iWidth = 1;
     g.iAfter = -1;
-    g.vInk.assign(spec.iLineHeight, 0);
+    g.vInk.assign(desc.iLineHeight, 0);
     return true;
   }
   FT_UInt uIndex = FT_Get_Char_Index(face, c);
@@ -177,15 +177,15 @@ bool Render(FT_Face face, const fontspec& spec, uint32_t c, glyph& g) {
     fprintf(stderr, "fontgen: U+%04X is %d samples wide\n", c, g.iWidth);
     return false;
   }
-  g.vInk.assign(size_t(g.iWidth) * spec.iLineHeight, 0);
+  g.vInk.assign(size_t(g.iWidth) * desc.iLineHeight, 0);
   int iClipped = 0;
   for (unsigned j = 0; j < bm.rows; ++j) {
     const unsigned char* row = bm.buffer + (bm.pitch >= 0 ? int(j) * bm.pitch
                                                            : int(bm.rows - 1 - j) * -bm.pitch);
-    const int r = spec.iAscent - slot->bitmap_top + int(j);
+    const int r = desc.iAscent - slot->bitmap_top + int(j);
     for (unsigned i = 0; i < bm.width; ++i) {
       if (!(row[i >> 3] & (0x80 >> (i & 7)))) continue;
-      if (r < 0 || r >= spec.iLineHeight) {
+      if (r < 0 || r >= desc.iLineHeight) {
         ++iClipped;
         continue;
       }
@@ -195,7 +195,7 @@ bool Render(FT_Face face, const fontspec& spec, uint32_t c, glyph& g) {
       g.iInkBottom = std::max(g.iInkBottom, r);
     }
   }
-  if (iClipped) fprintf(stderr, "fontgen: %s U+%04X: %d samples outside the cell\n", spec.pszTitle, c, iClipped);
+  if (iClipped) fprintf(stderr, "fontgen: %s U+%04X: %d samples outside the cell\n", desc.pszTitle, c, iClipped);
   return true;
 }
 
@@ -228,11 +228,11 @@ struct band {
 // Places the ranges left to right in bands of cells, splitting a range where
 // it reaches the right edge, and stacks the bands so that each one's cell
 // rows overlap the blank rows of its neighbours but never their ink.
-bool Pack(const fontspec& spec, const std::vector<glyph>& vGlyphs, std::vector<range>& vRanges,
+bool Pack(const fontdesc& desc, const std::vector<glyph>& vGlyphs, std::vector<range>& vRanges,
           std::vector<band>& vBands) {
   std::vector<range> vOut;
   int x = 0;
-  vBands.assign(1, band{0, spec.iLineHeight, -1});
+  vBands.assign(1, band{0, desc.iLineHeight, -1});
   for (range r : vRanges) {
     while (r.uCount) {
       size_t n = 0;
@@ -244,7 +244,7 @@ bool Pack(const fontspec& spec, const std::vector<glyph>& vGlyphs, std::vector<r
       if (n == 0) {
         if (x == 0) return false;
         x = 0;
-        vBands.push_back(band{0, spec.iLineHeight, -1});
+        vBands.push_back(band{0, desc.iLineHeight, -1});
         continue;
       }
       band& b = vBands.back();
@@ -263,7 +263,7 @@ bool Pack(const fontspec& spec, const std::vector<glyph>& vGlyphs, std::vector<r
   for (size_t i = 0; i < vBands.size(); ++i) {
     band& b = vBands[i];
     int y = iInkEnd;
-    if (i > 0) y = std::max(y, vBands[i - 1].iY + spec.iLineHeight - std::min(b.iInkTop, spec.iLineHeight));
+    if (i > 0) y = std::max(y, vBands[i - 1].iY + desc.iLineHeight - std::min(b.iInkTop, desc.iLineHeight));
     b.iY = y;
     if (b.iInkBottom >= 0) iInkEnd = std::max(iInkEnd, y + b.iInkBottom + 1);
   }
@@ -278,24 +278,24 @@ struct fontdata {
   std::vector<uint32_t> vAtlas;
 };
 
-bool Build(FT_Face latin, FT_Face hangul, const fontspec& spec, const std::vector<uint32_t>& vCover,
+bool Build(FT_Face latin, FT_Face hangul, const fontdesc& desc, const std::vector<uint32_t>& vCover,
            fontdata& fd) {
-  if (FT_Set_Char_Size(latin, 0, EmFor(latin, spec.iCapHeight), 72, 72) != 0 ||
-      FT_Set_Char_Size(hangul, 0, static_cast<FT_F26Dot6>(EmFor(latin, spec.iCapHeight) * HANGUL_SCALE),
+  if (FT_Set_Char_Size(latin, 0, EmFor(latin, desc.iCapHeight), 72, 72) != 0 ||
+      FT_Set_Char_Size(hangul, 0, static_cast<FT_F26Dot6>(EmFor(latin, desc.iCapHeight) * HANGUL_SCALE),
                        72, 72) != 0) {
-    fprintf(stderr, "fontgen: cannot set the size of %s\n", spec.pszTitle);
+    fprintf(stderr, "fontgen: cannot set the size of %s\n", desc.pszTitle);
     return false;
   }
   for (uint32_t c : vCover) {
     glyph g;
-    if (!Render(IsHangul(c) ? hangul : latin, spec, c, g)) return false;
+    if (!Render(IsHangul(c) ? hangul : latin, desc, c, g)) return false;
     fd.vGlyphs.push_back(std::move(g));
   }
   fd.vRanges = MakeRanges(fd.vGlyphs);
-  if (!Pack(spec, fd.vGlyphs, fd.vRanges, fd.vBands)) return false;
-  const int iRows = fd.vBands.back().iY + spec.iLineHeight;
+  if (!Pack(desc, fd.vGlyphs, fd.vRanges, fd.vBands)) return false;
+  const int iRows = fd.vBands.back().iY + desc.iLineHeight;
   if (iRows > 0xFFFF) {
-    fprintf(stderr, "fontgen: %s needs %d atlas rows\n", spec.pszTitle, iRows);
+    fprintf(stderr, "fontgen: %s needs %d atlas rows\n", desc.pszTitle, iRows);
     return false;
   }
   fd.vAtlas.assign(size_t(iRows) * ATLAS_STRIDE, 0);
@@ -304,7 +304,7 @@ bool Build(FT_Face latin, FT_Face hangul, const fontspec& spec, const std::vecto
     const int y = fd.vBands[r.iBand].iY;
     for (size_t k = 0; k < r.uCount; ++k) {
       const glyph& g = fd.vGlyphs[r.uFirstGlyph + k];
-      for (int row = 0; row < spec.iLineHeight && g.iWidth; ++row) {
+      for (int row = 0; row < desc.iLineHeight && g.iWidth; ++row) {
         for (int col = 0; col < g.iWidth; ++col) {
           if (!g.vInk[size_t(row) * g.iWidth + col]) continue;
           const int ax = x + col;
@@ -320,12 +320,12 @@ bool Build(FT_Face latin, FT_Face hangul, const fontspec& spec, const std::vecto
     const int y = fd.vBands[r.iBand].iY;
     for (size_t k = 0; k < r.uCount; ++k) {
       const glyph& g = fd.vGlyphs[r.uFirstGlyph + k];
-      for (int row = 0; row < spec.iLineHeight; ++row) {
+      for (int row = 0; row < desc.iLineHeight; ++row) {
         for (int col = 0; col < g.iWidth; ++col) {
           const int ax = x + col;
           const bool bSet = (fd.vAtlas[size_t(y + row) * ATLAS_STRIDE + ax / 32] >> (ax % 32)) & 1;
           if (bSet != (g.vInk[size_t(row) * g.iWidth + col] != 0)) {
-            fprintf(stderr, "fontgen: %s U+%04X overlaps another glyph\n", spec.pszTitle, g.uCode);
+            fprintf(stderr, "fontgen: %s U+%04X overlaps another glyph\n", desc.pszTitle, g.uCode);
             return false;
           }
         }
@@ -336,7 +336,7 @@ bool Build(FT_Face latin, FT_Face hangul, const fontspec& spec, const std::vecto
   return true;
 }
 
-bool Write(const std::string& sPath, const fontspec& spec, const fontdata& fd, const char* pszLatin,
+bool Write(const std::string& sPath, const fontdesc& desc, const fontdata& fd, const char* pszLatin,
            const char* pszHangul) {
   FILE* f = fopen(sPath.c_str(), "w");
   if (!f) {
@@ -346,10 +346,11 @@ bool Write(const std::string& sPath, const fontspec& spec, const fontdata& fd, c
   fprintf(f,
           "// The %s bitmap font: line height %d samples, %zu glyphs in %zu ranges, atlas of\n"
           "// %zu rows. Generated by tools/fontgen from %s and %s;\n"
-          "// regenerate rather than edit.\n"
+          "// regenerate rather than edit. The glyphs are under the licences in\n"
+          "// LICENSES/DejaVu.txt and LICENSES/OFL-NanumGothic.txt.\n"
           "#include \"gfx/bmpfont.h\"\n\n"
           "namespace {\n\n",
-          spec.pszTitle, spec.iLineHeight, fd.vGlyphs.size(), fd.vRanges.size(), fd.vAtlas.size() / ATLAS_STRIDE,
+          desc.pszTitle, desc.iLineHeight, fd.vGlyphs.size(), fd.vRanges.size(), fd.vAtlas.size() / ATLAS_STRIDE,
           pszLatin, pszHangul);
   fprintf(f, "const bmpfontrange kRanges[] = {\n");
   for (const range& r : fd.vRanges) {
@@ -373,9 +374,9 @@ bool Write(const std::string& sPath, const fontspec& spec, const fontdata& fd, c
   fprintf(f,
           "const bmpfont kFont = {%d, %d, %d, %zu, kRanges, kWidths, kAtlas, %d, %d, %d, %d, %d};\n\n"
           "}  // namespace\n\n",
-          spec.iLineHeight, spec.iGap, ATLAS_STRIDE, fd.vRanges.size(), spec.iAscent, spec.iAscent, spec.iCapHeight,
-          spec.iXHeight, spec.iDescent);
-  for (const char* pszVar : spec.pszVars)
+          desc.iLineHeight, desc.iGap, ATLAS_STRIDE, fd.vRanges.size(), desc.iAscent, desc.iAscent, desc.iCapHeight,
+          desc.iXHeight, desc.iDescent);
+  for (const char* pszVar : desc.pszVars)
     if (pszVar) fprintf(f, "const bmpfont* const %s = &kFont;\n", pszVar);
   const bool bOk = ferror(f) == 0;
   return fclose(f) == 0 && bOk;
@@ -413,10 +414,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   int iStatus = 0;
-  for (const fontspec& spec : vSpecs) {
+  for (const fontdesc& desc : vFontDescs) {
     fontdata fd;
-    if (!Build(latin, hangul, spec, vCover, fd) ||
-        !Write(sOut + "/" + spec.pszFile, spec, fd, BaseName(pszLatin), BaseName(pszHangul))) {
+    if (!Build(latin, hangul, desc, vCover, fd) ||
+        !Write(sOut + "/" + desc.pszFile, desc, fd, BaseName(pszLatin), BaseName(pszHangul))) {
       iStatus = 1;
       break;
     }

@@ -1,0 +1,422 @@
+#include "gfx/bmpfont.h"
+
+#include <wchar.h>
+
+#include "base/dbg.h"
+#include "gfx/gfxdc.h"
+#include "gfx/gfxrect.h"
+
+namespace {
+
+constexpr int32_t SCRATCH_STRIDE = 128;  // u32 words per scratch row: 1,024 pixels
+constexpr int32_t SCRATCH_ROWS = 768;
+constexpr int32_t SAMPLES_W = 2048;
+constexpr int32_t SAMPLES_H = 1536;
+
+// 1,024 x 768 pixels at 4 bits: bit 0 upper-left, 1 lower-left, 2
+// upper-right, 3 lower-right sample; pixel p of a word in bits 4p-4p+3.
+uint32_t vFontScratch[SCRATCH_ROWS * SCRATCH_STRIDE];
+
+struct fontclip {
+  rect rPixels;
+  rect rSamples;
+};
+const fontclip vFontClip = {{0, 0, 1024, 768}, {0, 0, SAMPLES_W, SAMPLES_H}};
+
+struct glyphinfo {
+  const bmpfontrange* pRange;  // null: nothing to draw
+  uint32_t uIndex;             // index in the range
+  int32_t iWidth;
+  int32_t iBefore;
+  int32_t iAfter;
+};
+
+// Ranges are sorted and disjoint: the one whose last is the first >= c.
+const bmpfontrange* FindRange(const bmpfont* pFont, uint32_t c) {
+  const bmpfontrange* pRanges = pFont->m_pRanges;
+  uint32_t lo = 0;
+  uint32_t hi = pFont->m_uRangeCount;
+  while (lo < hi) {
+    const uint32_t mid = (lo + hi) / 2;
+    if (pRanges[mid].uLast < c)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < pFont->m_uRangeCount && pRanges[lo].uFirst <= c) return &pRanges[lo];
+  return nullptr;
+}
+
+void FromRange(const bmpfont* pFont, const bmpfontrange* r, uint32_t c, glyphinfo& g) {
+  g.pRange = r;
+  g.uIndex = c - r->uFirst;
+  g.iWidth = pFont->m_puWidths[r->uFirstWidth + g.uIndex];
+  g.iBefore = r->iSpaceBefore;
+  g.iAfter = r->iSpaceAfter;
+}
+
+bool Lookup(const bmpfont* pFont, uint32_t c, glyphinfo& g) {
+  if (const bmpfontrange* r = FindRange(pFont, c)) {
+    FromRange(pFont, r, c, g);
+    return true;
+  }
+  if (c != 0xFFFD) {
+    if (const bmpfontrange* r = FindRange(pFont, 0xFFFD)) {
+      FromRange(pFont, r, 0xFFFD, g);
+      return false;
+    }
+  }
+  // Unknown: draws nothing and advances one pixel.
+  g = glyphinfo{nullptr, 0, 0, 0, 2};
+  return false;
+}
+
+uint16_t AtlasX(const bmpfont* pFont, const glyphinfo& g) {
+  uint16_t x = g.pRange->uAtlasX;
+  const uint8_t* puW = pFont->m_puWidths + g.pRange->uFirstWidth;
+  for (uint32_t k = 0; k < g.uIndex; ++k) x = static_cast<uint16_t>(x + puW[k]);
+  return x;
+}
+
+// iswspace of the default locale, plus the zero-width space.
+bool IsBreak(uint32_t c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x200B; }
+
+struct lineinfo {
+  const wchar_t* pEnd;
+  const wchar_t* pNext;
+  int32_t iWidth;  // samples
+};
+
+// One line from pStart. pLimit is the end of a length-limited text (null
+// for none); iWrap the width in samples when bWrap.
+void BreakLine(const bmpfont* pFont, const wchar_t* pStart, const wchar_t* pLimit, bool bWrap, int32_t iWrap,
+               lineinfo& out) {
+  const wchar_t* q = pStart;
+  int32_t iW = 0;
+  int32_t iWordEnd = 0;
+  int32_t iBreakW = 0;
+  int32_t iPrevAfter = 0;
+  const wchar_t* pLastBreak = pStart;
+  for (;;) {
+    if (q == pLimit || *q == 0) {
+      out = lineinfo{q, q, iW};
+      return;
+    }
+    const uint32_t c = static_cast<uint32_t>(*q);
+    if (c == 0x0A) {
+      out = lineinfo{q, q + 1, iW};
+      return;
+    }
+    glyphinfo g;
+    Lookup(pFont, c, g);
+    const int32_t iNew = iW + g.iWidth + (q == pStart ? 0 : iPrevAfter + g.iBefore);
+    if (!bWrap || iNew <= iWrap) {
+      iW = iNew;
+      if (IsBreak(c)) {
+        pLastBreak = q;
+        iBreakW = iWordEnd;
+      } else {
+        iWordEnd = iNew;
+      }
+      iPrevAfter = g.iAfter;
+      ++q;
+      continue;
+    }
+    // Cut: at a blank, before a word that does not fit, or inside a word
+    // that has the line to itself (its first character always goes in).
+    if (IsBreak(c)) {
+      iW = iWordEnd;
+    } else if (pLastBreak == pStart) {
+      if (q == pStart) {
+        iW = iNew;
+        ++q;
+      }
+    } else {
+      q = pLastBreak;
+      iW = iBreakW;
+    }
+    out.pEnd = q;
+    out.iWidth = iW;
+    while (q != pLimit && *q != 0 && IsBreak(static_cast<uint32_t>(*q))) ++q;
+    out.pNext = q;
+    return;
+  }
+}
+
+int32_t FloorHalf(int32_t a) { return a >= 0 ? a / 2 : -((1 - a) / 2); }
+
+// Sample rect to the pixel rect that holds it, rounding toward minus
+// infinity so that ink left of or above 0 keeps its pixel.
+rect ToPixels(int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+  const int32_t px = FloorHalf(sx);
+  const int32_t py = FloorHalf(sy);
+  return rect{px, py, static_cast<uint32_t>((sw + 1 + (sx - 2 * px)) / 2),
+              static_cast<uint32_t>((sh + 1 + (sy - 2 * py)) / 2)};
+}
+
+// 16 sample bits to the 32-bit nibble layout of one scratch row half: bit k
+// goes to bit 2k (left samples to bit 0 of their pixel, right to bit 2).
+uint32_t Spread16(uint32_t x) {
+  x &= 0xFFFF;
+  x = (x | (x << 8)) & 0x00FF00FFu;
+  x = (x | (x << 4)) & 0x0F0F0F0Fu;
+  x = (x | (x << 2)) & 0x33333333u;
+  x = (x | (x << 1)) & 0x55555555u;
+  return x;
+}
+
+// n (1-16) atlas bits from bit pos of a row, first in bit 0.
+uint32_t ReadBits(const uint32_t* puRow, int32_t pos, int32_t n) {
+  const uint32_t idx = static_cast<uint32_t>(pos) >> 5;
+  const uint32_t sh = static_cast<uint32_t>(pos) & 31;
+  uint32_t v = puRow[idx] >> sh;
+  if (sh + static_cast<uint32_t>(n) > 32) v |= puRow[idx + 1] << (32 - sh);
+  return v & ((1u << n) - 1);
+}
+
+void SetSample(int32_t sx, int32_t sy) {
+  if (sx < 0 || sy < 0 || sx >= SAMPLES_W || sy >= SAMPLES_H) return;
+  vFontScratch[(sy >> 1) * SCRATCH_STRIDE + (sx >> 4)] |= 1u << ((2 * (sx & 15)) | (sy & 1));
+}
+
+// An upright cell whose top-left sample lands at (sx0, sy0) of the scratch,
+// 16 samples (one scratch word) at a time.
+void CellUpright(const bmpfont* pFont, int32_t ax, int32_t ay, int32_t w, int32_t sx0, int32_t sy0) {
+  const int32_t r0 = sy0 < 0 ? -sy0 : 0;
+  const int32_t r1 = sy0 + pFont->m_uLineHeight > SAMPLES_H ? SAMPLES_H - sy0 : pFont->m_uLineHeight;
+  const int32_t c0 = sx0 < 0 ? -sx0 : 0;
+  const int32_t c1 = sx0 + w > SAMPLES_W ? SAMPLES_W - sx0 : w;
+  if (r0 >= r1 || c0 >= c1) return;
+  const int32_t q0 = (sx0 + c0) >> 4;
+  const int32_t q1 = (sx0 + c1 - 1) >> 4;
+  for (int32_t r = r0; r < r1; ++r) {
+    const uint32_t* puRow = pFont->m_puAtlas + static_cast<uint32_t>(ay + r) * pFont->m_uStride;
+    const int32_t sy = sy0 + r;
+    uint32_t* puDst = vFontScratch + (sy >> 1) * SCRATCH_STRIDE;
+    const uint32_t uShift = static_cast<uint32_t>(sy & 1);
+    for (int32_t q = q0; q <= q1; ++q) {
+      const int32_t g0 = 16 * q - sx0;  // glyph column of the word's first sample
+      const int32_t lo = g0 > c0 ? g0 : c0;
+      const int32_t hi = g0 + 16 < c1 ? g0 + 16 : c1;
+      const uint32_t uBits = ReadBits(puRow, ax + lo, hi - lo) << (lo - g0);
+      if (uBits) puDst[q] |= Spread16(uBits) << uShift;
+    }
+  }
+}
+
+// A rotated cell, sample by sample: upright cell offset (dx, dy) from the
+// anchor (X, Y), all relative to the scratch.
+void CellRotated(const bmpfont* pFont, uint32_t uRot, int32_t ax, int32_t ay, int32_t w, int32_t X, int32_t Y,
+                 int32_t dx, int32_t dy) {
+  for (int32_t r = 0; r < pFont->m_uLineHeight; ++r) {
+    const uint32_t* puRow = pFont->m_puAtlas + static_cast<uint32_t>(ay + r) * pFont->m_uStride;
+    for (int32_t c = 0; c < w; ++c) {
+      const uint32_t b = static_cast<uint32_t>(ax + c);
+      if (!((puRow[b >> 5] >> (b & 31)) & 1)) continue;
+      const int32_t ux = dx + c;
+      const int32_t uy = dy + r;
+      switch (uRot) {
+        case BMPFONT_DRAW_ROT90: SetSample(X - uy, Y + ux); break;
+        case BMPFONT_DRAW_ROT180: SetSample(X - ux, Y - uy); break;
+        default: SetSample(X + uy, Y - ux); break;
+      }
+    }
+  }
+}
+
+struct layout {
+  const bmpfont* pFont;
+  const wchar_t* pszText;
+  const wchar_t* pLimit;
+  bool bWrap;
+  bool bInWidth;
+  uint32_t uJust;
+  uint32_t uRot;
+  int32_t X, Y, iWidth;  // samples
+  int32_t iLines, iW, iH, iH0, iV, iPitch;
+};
+
+int32_t LineOffset(const layout& lo, int32_t iLineWidth) {
+  if (lo.bInWidth && !lo.bWrap && iLineWidth > lo.iWidth) return 0;
+  switch (lo.uJust) {
+    case BMPFONT_DRAW_C: return lo.iH0 + (lo.iW - iLineWidth) / 2;
+    case BMPFONT_DRAW_R: return lo.iH0 + lo.iW - iLineWidth;
+    default: return lo.iH0;
+  }
+}
+
+void Draw(gfxdc& dc, const layout& lo, const rect& rText) {
+  rect clip = dc.GetClip().GetBounds();
+  if (dc.GetClip().GetCount() == 0) return;
+  clip.x -= dc.GetOrgX();
+  clip.y -= dc.GetOrgY();
+  rect area = rText;
+  if (!gfx::IntersectRect(area, clip)) return;
+  area.x -= clip.x;
+  area.y -= clip.y;
+  if (!gfx::IntersectRect(area, vFontClip.rPixels)) return;
+
+  const int32_t aw = static_cast<int32_t>(area.w);
+  const int32_t ah = static_cast<int32_t>(area.h);
+  const int32_t q0 = area.x / 8;
+  const int32_t q1 = (area.x + aw - 1) / 8;
+  for (int32_t row = area.y; row < area.y + ah; ++row)
+    for (int32_t q = q0; q <= q1; ++q) vFontScratch[row * SCRATCH_STRIDE + q] = 0;
+
+  const bmpfont* pFont = lo.pFont;
+  const int32_t LH = pFont->m_uLineHeight;
+  // Anchor relative to the scratch, and the area's sample span across the
+  // lines (rows upright and at 180 degrees, columns at 90 and 270).
+  const int32_t X = lo.X - 2 * clip.x;
+  const int32_t Y = lo.Y - 2 * clip.y;
+  const bool bAcrossIsX = lo.uRot == BMPFONT_DRAW_ROT90 || lo.uRot == BMPFONT_DRAW_ROT270;
+  const int32_t iSpan0 = bAcrossIsX ? 2 * area.x : 2 * area.y;
+  const int32_t iSpan1 = bAcrossIsX ? 2 * (area.x + aw) : 2 * (area.y + ah);
+
+  const wchar_t* p = lo.pszText;
+  for (int32_t i = 0;; ++i) {
+    lineinfo li;
+    BreakLine(pFont, p, lo.pLimit, lo.bWrap, lo.iWidth, li);
+    if (li.pNext == p) break;
+    const int32_t dy = lo.iV + i * lo.iPitch;
+    int32_t s0, s1;  // the line's cells across the line direction
+    switch (lo.uRot) {
+      case BMPFONT_DRAW_ROT90: s0 = X - dy - LH + 1; s1 = X - dy + 1; break;
+      case BMPFONT_DRAW_ROT180: s0 = Y - dy - LH + 1; s1 = Y - dy + 1; break;
+      case BMPFONT_DRAW_ROT270: s0 = X + dy; s1 = X + dy + LH; break;
+      default: s0 = Y + dy; s1 = Y + dy + LH; break;
+    }
+    if (s1 > iSpan0 && s0 < iSpan1) {
+      int32_t iPen = 0;
+      int32_t iPrevAfter = 0;
+      const int32_t a = LineOffset(lo, li.iWidth);
+      for (const wchar_t* q = p; q != li.pEnd; ++q) {
+        glyphinfo g;
+        Lookup(pFont, static_cast<uint32_t>(*q), g);
+        if (q != p) iPen += g.iBefore + iPrevAfter;
+        if (g.pRange && g.iWidth > 0) {
+          const int32_t ax = AtlasX(pFont, g);
+          const int32_t ay = g.pRange->uAtlasY;
+          if (lo.uRot == 0)
+            CellUpright(pFont, ax, ay, g.iWidth, X + a + iPen, Y + dy);
+          else
+            CellRotated(pFont, lo.uRot, ax, ay, g.iWidth, X, Y, a + iPen, dy);
+        }
+        iPen += g.iWidth;
+        iPrevAfter = g.iAfter;
+      }
+    }
+    p = li.pNext;
+  }
+
+  // Every nibble becomes the count of its set bits, eight pixels at once.
+  for (int32_t row = area.y; row < area.y + ah; ++row) {
+    for (int32_t q = q0; q <= q1; ++q) {
+      uint32_t v = vFontScratch[row * SCRATCH_STRIDE + q];
+      v = v - ((v >> 1) & 0x55555555u);
+      v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+      vFontScratch[row * SCRATCH_STRIDE + q] = v;
+    }
+  }
+  dc.DrawCoverage(vFontScratch, SCRATCH_STRIDE, area, area.x + clip.x, area.y + clip.y);
+}
+
+const wchar_t* LengthEnd(const wchar_t* pszText, uint32_t uLength) {
+  return uLength ? pszText + wcsnlen(pszText, uLength) : nullptr;
+}
+
+}  // namespace
+
+rect bmpfont::DrawTextEx(gfxdc* pCanvas, int32_t x, int32_t y, int32_t iWidth, uint32_t uFlags,
+                         const wchar_t* pszText, const bmpfont* pFont, uint32_t uLength) {
+  if ((uFlags & BMPFONT_DRAW_INWIDTH) && iWidth < 1) return rect{x, y, 0, 0};
+  layout lo;
+  lo.pFont = pFont;
+  lo.pszText = pszText;
+  lo.pLimit = LengthEnd(pszText, uLength);
+  lo.bWrap = (uFlags & BMPFONT_DRAW_WRAP) != 0;
+  lo.bInWidth = (uFlags & BMPFONT_DRAW_INWIDTH) != 0;
+  lo.uJust = uFlags & BMPFONT_DRAW_JUSTMASK;
+  lo.uRot = uFlags & BMPFONT_DRAW_ROTMASK;
+  if (lo.uJust == 3) DBG_ASSERT(0);
+  const uint32_t uV = uFlags & BMPFONT_DRAW_VMASK;
+  if (uV > BMPFONT_DRAW_BOTTOM) DBG_ASSERT(0);
+  lo.X = 2 * x;
+  lo.Y = 2 * y;
+  lo.iWidth = 2 * iWidth;
+
+  lo.iLines = 0;
+  lo.iW = 0;
+  for (const wchar_t* p = pszText;;) {
+    lineinfo li;
+    BreakLine(pFont, p, lo.pLimit, lo.bWrap, lo.iWidth, li);
+    if (li.pNext == p) break;
+    ++lo.iLines;
+    if (li.iWidth > lo.iW) lo.iW = li.iWidth;
+    p = li.pNext;
+  }
+  const int32_t n = lo.iLines;
+  const int32_t LH = pFont->m_uLineHeight;
+  lo.iPitch = LH + pFont->m_iLineGap;
+  lo.iH = n ? n * LH + (n - 1) * pFont->m_iLineGap : 0;
+  switch (lo.uJust) {
+    case BMPFONT_DRAW_C: lo.iH0 = lo.bInWidth ? (lo.iWidth - lo.iW) / 2 : -(lo.iW / 2); break;
+    case BMPFONT_DRAW_R: lo.iH0 = lo.bInWidth ? lo.iWidth - lo.iW : -lo.iW; break;
+    default: lo.iH0 = 0; break;
+  }
+  const int32_t iAscent = static_cast<int32_t>(pFont->m_uAscent);
+  const int32_t iCap = static_cast<int32_t>(pFont->m_uCapHeight);
+  const int32_t iRest = (n - 1) * lo.iPitch;  // first line's top to last line's top
+  switch (n ? uV : BMPFONT_DRAW_TOP) {
+    case BMPFONT_DRAW_CAPTOP: lo.iV = iCap - iAscent; break;
+    case BMPFONT_DRAW_MIDDLE: lo.iV = (iCap - iAscent) - (iCap + iRest) / 2; break;
+    case BMPFONT_DRAW_BASE: lo.iV = static_cast<int32_t>(pFont->m_uDescent) - LH - iRest; break;
+    case BMPFONT_DRAW_BOTTOM: lo.iV = -LH - iRest; break;
+    default: lo.iV = 0; break;
+  }
+
+  const int32_t h = lo.iH0, v = lo.iV, W = lo.iW, H = lo.iH;
+  rect r;
+  switch (lo.uRot) {
+    case BMPFONT_DRAW_ROT90: r = ToPixels(lo.X + 1 - (H + v), lo.Y + h, H, W); break;
+    case BMPFONT_DRAW_ROT180: r = ToPixels(lo.X + 1 - (W + h), lo.Y + 1 - (H + v), W, H); break;
+    case BMPFONT_DRAW_ROT270: r = ToPixels(lo.X + v, lo.Y + 1 - (W + h), H, W); break;
+    default: r = ToPixels(lo.X + h, lo.Y + v, W, H); break;
+  }
+  if (pCanvas && n) Draw(*pCanvas, lo, r);
+  return r;
+}
+
+rect bmpfont::DrawText(gfxdc* pCanvas, int32_t x, int32_t y, uint32_t uFlags, const wchar_t* pszText,
+                       const bmpfont* pFont) {
+  return DrawTextEx(pCanvas, x, y, 0, uFlags & ~(BMPFONT_DRAW_INWIDTH | BMPFONT_DRAW_WRAP), pszText, pFont, 0);
+}
+
+rect bmpfont::DrawTextWrapped(gfxdc* pCanvas, int32_t x, int32_t y, int32_t iWidth, uint32_t uFlags,
+                              const wchar_t* pszText, const bmpfont* pFont) {
+  if (iWidth < 1) return rect{x, y, 0, 0};
+  return DrawTextEx(pCanvas, x, y, iWidth, uFlags | BMPFONT_DRAW_INWIDTH | BMPFONT_DRAW_WRAP, pszText, pFont,
+                    0);
+}
+
+bool bmpfont::NextLine(bmpfontitt& itt) {
+  lineinfo li;
+  BreakLine(itt.m_pFont, itt.m_pszText, LengthEnd(itt.m_pszText, itt.m_uLength),
+            (itt.m_uFlags & BMPFONT_DRAW_WRAP) != 0, 2 * itt.m_iWidth, li);
+  itt.m_pszLineEnd = li.pEnd;
+  itt.m_iLineWidth = li.iWidth;
+  itt.m_pszNext = li.pNext == itt.m_pszText ? nullptr : li.pNext;
+  return itt.m_pszNext != nullptr;
+}
+
+bool bmpfont::FindGlyph(const bmpfont* pFont, uint32_t uCode, uint16_t& uAtlasX, uint16_t& uAtlasY,
+                        uint8_t& uWidth, int8_t& iSpaceBefore, int8_t& iSpaceAfter) {
+  glyphinfo g;
+  const bool bFound = Lookup(pFont, uCode, g);
+  uAtlasX = g.pRange ? AtlasX(pFont, g) : 0;
+  uAtlasY = g.pRange ? g.pRange->uAtlasY : 0;
+  uWidth = static_cast<uint8_t>(g.iWidth);
+  iSpaceBefore = static_cast<int8_t>(g.iBefore);
+  iSpaceAfter = static_cast<int8_t>(g.iAfter);
+  return bFound;
+}

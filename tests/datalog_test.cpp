@@ -1,0 +1,293 @@
+// The data-logger link against the simulated data logger over a real local
+// socket: framing at NUL bytes, answers, the queue and the order in which
+// documents leave, reconnection and the peer check.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/xpathdoc.h"
+#include "dloglink.h"
+
+namespace {
+
+const std::string NUL(1, '\0');
+
+std::string Info(const std::string& sVersion) {
+  return "<dloginfo><software><datalog><version>" + sVersion + "</version></datalog></software></dloginfo>";
+}
+
+xpathdoc* Doc(const std::string& sText) {
+  return xpathdoc::FromMemory(sText.data(), static_cast<unsigned>(sText.size()));
+}
+
+xpathdoc* Event(const std::string& sType) { return Doc("<event><type>" + sType + "</type></event>"); }
+
+// Text of the one element of a received document, "" when absent.
+std::string TypeOf(const std::string& sDoc) {
+  size_t uOpen = sDoc.find("<type>"), uClose = sDoc.find("</type>");
+  if (uOpen == std::string::npos || uClose == std::string::npos) return "";
+  return sDoc.substr(uOpen + 6, uClose - uOpen - 6);
+}
+
+std::vector<std::string> Types(const dlogsim::peer& p) {
+  std::vector<std::string> v;
+  for (const std::string& s : p.Documents()) v.push_back(TypeOf(s));
+  return v;
+}
+
+struct incomingcase {
+  const char* pszName;
+  std::vector<std::string> writes;  // each one write of the logger
+  size_t uSplit;                    // >0: the logger's writes trickle out this many bytes at a time
+  std::vector<std::string> replies;
+  std::string sVersion;             // version taken in afterwards
+};
+
+void PrintTo(const incomingcase& c, std::ostream* os) { *os << c.pszName; }
+
+class IncomingMessages : public ::testing::TestWithParam<incomingcase> {};
+
+TEST_P(IncomingMessages, AreSplitAtNulAndAnsweredOnce) {
+  const incomingcase& c = GetParam();
+  dloglink link;
+  ASSERT_TRUE(link.Listen());
+  ASSERT_TRUE(link.RunUntil([&] { return datalog::IsConnected() && link.logger.IsConnected(); }, 50));
+  link.logger.uSplitBytes = c.uSplit;
+  for (const std::string& s : c.writes) link.logger.SendRaw(s);
+  link.Run(400);
+  EXPECT_EQ(link.logger.Replies(), c.replies);
+  EXPECT_EQ(datalog::GetVersion(), widestr::FromUtf8(c.sVersion.c_str()));
+  EXPECT_TRUE(datalog::IsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, IncomingMessages,
+    ::testing::Values(
+        incomingcase{"OneDocument", {Info("2.1") + NUL}, 0, {"<ack/>"}, "2.1"},
+        incomingcase{"TwoDocumentsInOneWrite", {Info("2.1") + NUL + Info("2.2") + NUL}, 0, {"<ack/>", "<ack/>"}, "2.2"},
+        incomingcase{"OneDocumentInSevenByteWrites", {Info("3.0") + NUL}, 7, {"<ack/>"}, "3.0"},
+        incomingcase{"SplitRightAfterTheNul", {Info("3.0") + NUL + Info("3.1") + NUL}, 91, {"<ack/>", "<ack/>"}, "3.1"},
+        incomingcase{"AnswersGetNoAnswer", {"<ack/>" + NUL + "<nak/>" + NUL}, 0, {}, ""},
+        incomingcase{"LoneNul", {NUL}, 0, {"<nak/>"}, ""},
+        incomingcase{"TwoNulsAfterADocument", {Info("4") + NUL + NUL}, 0, {"<ack/>", "<nak/>"}, "4"},
+        incomingcase{"BrokenThenGood", {"<dloginfo><software>" + NUL + Info("5") + NUL}, 0, {"<nak/>", "<ack/>"}, "5"},
+        incomingcase{"OtherRootIsAcknowledgedAndDropped", {"<hello><version>9</version></hello>" + NUL}, 0,
+                     {"<ack/>"}, ""},
+        incomingcase{"EntityIsNotFetched",
+                     {"<!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><dloginfo><software><datalog>"
+                      "<version>&x;</version></datalog></software></dloginfo>" +
+                      NUL},
+                     0, {"<ack/>"}, ""}),
+    [](const ::testing::TestParamInfo<incomingcase>& i) { return std::string(i.param.pszName); });
+
+TEST(Link, SentMessageIsTheSerialisationFollowedByOneNul) {
+  dloglink link;
+  ASSERT_TRUE(link.Listen());
+  datalog::Enqueue(Event("login"), DLOGDOC_EVENT);
+  ASSERT_TRUE(link.RunUntil([&] { return link.logger.Documents().size() >= 2; }, 400));
+  link.Run(10);
+  std::vector<std::string> docs = link.logger.Documents();
+  ASSERT_EQ(docs.size(), 2u);  // the event, then the status
+  EXPECT_EQ(docs[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<event><type>login</type></event>\n");
+  EXPECT_EQ(link.logger.Partial(), "");
+  // Each document was answered by the logger and nothing else came back.
+  EXPECT_EQ(link.logger.Replies().size(), 0u);
+}
+
+TEST(Link, AcknowledgementsAreSevenBytesOnTheWire) {
+  dloglink link;
+  ASSERT_TRUE(link.Listen());
+  ASSERT_TRUE(link.RunUntil([&] { return link.logger.IsConnected(); }, 50));
+  link.logger.SendRaw("<x/>" + NUL + "<" + NUL);
+  link.Run(20);
+  // Read raw from a second view: the peer records messages without their
+  // NUL, so the byte count is the messages plus one NUL each.
+  std::vector<std::string> replies = link.logger.Replies();
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].size() + 1, 7u);
+  EXPECT_EQ(replies[1], "<nak/>");
+  EXPECT_EQ(link.logger.Partial(), "");
+}
+
+TEST(Link, DocumentsLeaveConfigurationFirstThenQueueThenStatusOnEveryConnection) {
+  dloglink link;
+  // The logger is absent while these are queued.
+  link.Run(5);
+  datalog::Enqueue(Event("e1"), DLOGDOC_EVENT);
+  datalog::Enqueue(Doc("<dispconf><type>c1</type></dispconf>"), DLOGDOC_DISPCONF);
+  datalog::Enqueue(Doc("<dispense><type>d1</type></dispense>"), DLOGDOC_DISPENSE);
+  datalog::Enqueue(Event("e2"), DLOGDOC_EVENT);
+  link.Run(300);  // the status document is built meanwhile
+  ASSERT_TRUE(link.Listen());
+  link.Run(300);
+  EXPECT_EQ(Roots(link.logger), (std::vector<std::string>{"event", "dispconf", "dispense", "event", "dispstatus"}));
+  EXPECT_EQ(Types(link.logger), (std::vector<std::string>{"e1", "c1", "d1", "e2", ""}));
+
+  // After a reconnection the held configuration goes first, then the queue,
+  // then the latest status, though none of them changed.
+  link.logger.ClearMessages();
+  link.logger.Disconnect();
+  datalog::Enqueue(Event("e3"), DLOGDOC_EVENT);
+  link.Run(300);
+  EXPECT_EQ(link.logger.GetConnectCount(), 2u);
+  EXPECT_EQ(Roots(link.logger), (std::vector<std::string>{"dispconf", "event", "dispstatus"}));
+  EXPECT_EQ(Types(link.logger), (std::vector<std::string>{"c1", "e3", ""}));
+  EXPECT_EQ(link.logger.Replies().size(), 0u);
+}
+
+struct overflowcase {
+  const char* pszName;
+  std::string sKinds;  // c configuration, e event, queued in this order
+  std::vector<std::string> sent;
+};
+
+void PrintTo(const overflowcase& c, std::ostream* os) { *os << c.pszName; }
+
+class QueueOverflow : public ::testing::TestWithParam<overflowcase> {};
+
+TEST_P(QueueOverflow, DropsTheOldestButKeepsAWaitingConfiguration) {
+  const overflowcase& c = GetParam();
+  dloglink link;
+  link.Run(2);
+  unsigned n = 0;
+  for (char k : c.sKinds) {
+    std::string sType = std::string(1, k) + std::to_string(n++);
+    if (k == 'c') {
+      datalog::Enqueue(Doc("<dispconf><type>" + sType + "</type></dispconf>"), DLOGDOC_DISPCONF);
+    } else {
+      datalog::Enqueue(Event(sType), DLOGDOC_EVENT);
+    }
+  }
+  ASSERT_TRUE(link.Listen());
+  link.Run(400);
+  std::vector<std::string> types = Types(link.logger);
+  ASSERT_FALSE(types.empty());
+  types.pop_back();  // the status
+  EXPECT_EQ(types, c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, QueueOverflow,
+    ::testing::Values(
+        overflowcase{"NineWait", "eeeeeeeee", {"e0", "e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"}},
+        overflowcase{"TenthDropsTheOldest", "eeeeeeeeee", {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "e9"}},
+        overflowcase{"ConfigurationSurvivesTheNextOldestGoes", "ceeeeeeeeee",
+                     {"c0", "e3", "e4", "e5", "e6", "e7", "e8", "e9", "e10"}},
+        overflowcase{"OfTwoConfigurationsTheOlderGoes", "cceeeeeeee",
+                     {"c1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "e9"}}),
+    [](const ::testing::TestParamInfo<overflowcase>& i) { return std::string(i.param.pszName); });
+
+std::string BigEvent(char cFill) {
+  return "<event><type>big</type><details>" + std::string(600000, cFill) + "</details></event>";
+}
+
+TEST(Link, DocumentCutOffByALostLinkIsSentAgainWhole) {
+  dloglink link;
+  ASSERT_TRUE(link.Listen());
+  ASSERT_TRUE(link.RunUntil([&] { return link.logger.Documents().size() == 1; }, 400));  // the status
+  link.logger.ClearMessages();
+  // The logger reads a little of the pour and drops the line.
+  link.logger.uCloseAfterBytes = 1000;
+  datalog::Enqueue(Doc(BigEvent('p')), DLOGDOC_DISPENSE);
+  datalog::Enqueue(Event("after"), DLOGDOC_EVENT);
+  ASSERT_TRUE(link.RunUntil([&] { return link.logger.GetConnectCount() == 2; }, 400));
+  link.logger.uCloseAfterBytes = 0;
+  link.Run(2000);
+  std::vector<std::string> docs = link.logger.Documents();
+  ASSERT_EQ(docs.size(), 3u) << docs.size();
+  EXPECT_EQ(docs[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + BigEvent('p') + "\n");
+  EXPECT_EQ(TypeOf(docs[1]), "after");
+  EXPECT_EQ(dlogsim::RootName(docs[2]), "dispstatus");
+  EXPECT_EQ(link.logger.Replies().size(), 0u);
+}
+
+TEST(Link, OverflowWhileDownDiscardsTheDocumentTakenBeforeTheLoss) {
+  dloglink link;
+  auto pFirst = std::make_unique<dlogsim::peer>();
+  ASSERT_TRUE(pFirst->Listen(link.sName));
+  pFirst->bStopReading = true;
+  datalog::Enqueue(Doc(BigEvent('q')), DLOGDOC_EVENT);
+  for (int i = 0; i < 300; ++i) {
+    pFirst->Poll();
+    datalog::SocketPoll();
+    datalog::Tick();
+    link.clock.Advance(1);
+  }
+  pFirst.reset();  // the logger goes away with the document half written
+  link.Run(5);
+  EXPECT_FALSE(datalog::IsConnected());
+  for (int i = 0; i < 10; ++i) datalog::Enqueue(Event("e" + std::to_string(i)), DLOGDOC_EVENT);
+  ASSERT_TRUE(link.Listen());
+  link.Run(400);
+  std::vector<std::string> types = Types(link.logger);
+  ASSERT_EQ(types.size(), 10u);
+  EXPECT_EQ(types.front(), "e1");
+  EXPECT_EQ(types[8], "e9");
+}
+
+TEST(Link, PeerOfAnotherUserIsDisconnectedAndRetried) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the logger as another user";
+  std::string sName = UniqueSocketName();
+  int aiReady[2];
+  ASSERT_EQ(pipe(aiReady), 0);
+  pid_t iPid = fork();
+  ASSERT_GE(iPid, 0);
+  if (iPid == 0) {
+    close(aiReady[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    dlogsim::peer other;
+    if (!other.Listen(sName)) _exit(3);
+    if (write(aiReady[1], "r", 1) != 1) _exit(4);
+    for (int i = 0; i < 3000 && other.GetConnectCount() < 5; ++i) {
+      other.Poll();
+      usleep(1000);
+    }
+    _exit(other.GetConnectCount() >= 5 ? 0 : 5);
+  }
+  close(aiReady[1]);
+  char c = 0;
+  ASSERT_EQ(read(aiReady[0], &c, 1), 1);
+  close(aiReady[0]);
+  {
+    dloglink link;
+    datalog::SetSocketName(sName.c_str());
+    bool bEverConnected = false;
+    for (int i = 0; i < 1500; ++i) {
+      datalog::SocketPoll();
+      datalog::Tick();
+      bEverConnected = bEverConnected || datalog::IsConnected();
+      usleep(1000);
+    }
+    EXPECT_FALSE(bEverConnected);
+  }
+  int iStatus = 0;
+  ASSERT_EQ(waitpid(iPid, &iStatus, 0), iPid);
+  // The client kept trying, once per pass: the logger saw many connections.
+  EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
+}
+
+TEST(Link, ProductionSocketNameIsTheAbstractQuorloDataLog) {
+  // With no name set the client connects to NUL "Quorlo_DataLog", address
+  // length 17: a listener there sees the connection.
+  dlogsim::peer logger;
+  if (!logger.Listen("Quorlo_DataLog")) GTEST_SKIP() << "a data logger already runs here";
+  fakeclock clock;
+  datalog::SetSocketName(nullptr);
+  datalog::SocketInit();
+  datalog::Init();
+  for (int i = 0; i < 20 && logger.GetConnectCount() == 0; ++i) {
+    datalog::SocketPoll();
+    logger.Poll();
+  }
+  EXPECT_EQ(logger.GetConnectCount(), 1u);
+  EXPECT_TRUE(datalog::IsConnected());
+  datalog::Shutdown();
+  datalog::SocketClose();
+}
+
+}  // namespace
