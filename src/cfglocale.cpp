@@ -14,6 +14,7 @@ cfglocale::cfglocale() : m_vIds(1), m_uCurrent(0) {}
 
 uint32_t cfglocale::GetLocaleCount() const { return static_cast<uint32_t>(m_vIds.size()); }
 uint32_t cfglocale::GetCurrentLocale() const { return m_uCurrent; }
+uint32_t cfglocale::GetCurrentLanguage() const { return m_uLanguage; }
 
 uint32_t cfglocale::FindLocale(const wchar_t* pszId) const {
   for (uint32_t i = 0; i < m_vIds.size(); ++i)
@@ -41,3 +42,5 @@ void cfglocaleseam::SetIds(const std::vector<widestr>& vIds) {
 }
 
 std::vector<std::pair<uint32_t, bool>>& cfglocaleseam::Calls() { return vCalls; }
+
+void cfglocaleseam::SetLanguage(uint32_t uLanguage) { vCfgLocale.m_uLanguage = uLanguage; }

@@ -17,6 +17,8 @@ class cfglocale {
   // Locales including the built-in default at index 0.
   uint32_t GetLocaleCount() const;
   uint32_t GetCurrentLocale() const;
+  // Index of the current locale's language in the text tables (0 default).
+  uint32_t GetCurrentLanguage() const;
   // Index of the first locale with that id; 0 when none.
   uint32_t FindLocale(const wchar_t* pszId) const;
   widestr GetLocaleId(uint32_t uLocale) const;
@@ -28,6 +30,7 @@ class cfglocale {
   friend struct cfglocaleseam;
   std::vector<widestr> m_vIds;  // entry 0 is the default locale's empty id
   uint32_t m_uCurrent;
+  uint32_t m_uLanguage = 0;
 };
 
 extern cfglocale vCfgLocale;
@@ -37,4 +40,6 @@ struct cfglocaleseam {
   static void SetIds(const std::vector<widestr>& vIds);
   // Every SetLocale call as (index, quiet), in order.
   static std::vector<std::pair<uint32_t, bool>>& Calls();
+  // The text-table language the current locale stands for.
+  static void SetLanguage(uint32_t uLanguage);
 };

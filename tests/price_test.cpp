@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <syslog.h>
 
 #include <random>
 #include <string>
@@ -173,8 +174,9 @@ TEST(PriceArithmetic, ScaledMultiplyAndDivide) {
 }
 
 TEST(PriceDeathTest, ExponentOutOfRange) {
-  EXPECT_DEATH(price::FromScaled(1, 25), "iOfs<19");
-  EXPECT_DEATH(price::FromScaled(1, -13), "-iOfs<19");
+  openlog("price_test", LOG_PERROR, LOG_USER);  // assertion lines on stderr
+  EXPECT_DEATH(price::FromScaled(1, 25), "Assertion failure iOfs<19");
+  EXPECT_DEATH(price::FromScaled(1, -13), "Assertion failure -iOfs<19");
   price p(1);
   EXPECT_DEATH(p.RoundAway(13), "uExp<19");
 }

@@ -16,7 +16,7 @@ void OverRun(uint32_t* puDst, const uint32_t* puSrc, uint32_t uW, uint32_t uAlph
   uint32_t x = 0;
   const u32x4 a4 = {uAlpha, uAlpha, uAlpha, uAlpha};
   for (; x + 4 <= uW; x += 4) {
-    __builtin_prefetch(puDst + x + 32);
+    //PF
     // The block tests read the source as two 64-bit words, which keeps
     // them out of the vector registers.
     uint64_t q0, q1;

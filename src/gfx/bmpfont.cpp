@@ -246,8 +246,9 @@ int32_t LineOffset(const layout& lo, int32_t iLineWidth) {
 }
 
 void Draw(gfxdc& dc, const layout& lo, const rect& rText) {
-  rect clip = dc.GetClip().GetBounds();
   if (dc.GetClip().GetCount() == 0) return;
+  // The scratch's top-left sits at the top-left of the clip's bounding box.
+  rect clip = dc.GetClip().GetBounds();
   clip.x -= dc.GetOrgX();
   clip.y -= dc.GetOrgY();
   rect area = rText;

@@ -212,6 +212,21 @@ TEST(BmpFont, DrawsOnlyInsideTheClip) {
   EXPECT_EQ(R(InkBox(px, 32, 16, 0, 0)), R({4, 2, 6, 2}));
 }
 
+TEST(BmpFont, ScratchLeftoversAreNeverDrawn) {
+  // The shared scratch keeps the ink of earlier draws outside the area it
+  // clears; a later, smaller text must come out as if drawn first.
+  const bmpfont* f = TestFont();
+  auto draw = [f](const wchar_t* psz, int32_t x, int32_t y) {
+    std::vector<uint32_t> px(64 * 16, 0);
+    gfxdc dc(px.data(), 64, 16, 64);
+    bmpfont::DrawText(&dc, x, y, 0, psz, f);
+    return px;
+  };
+  const std::vector<uint32_t> vAlone = draw(L"aA", 3, 1);
+  draw(L"MMMMMM\nMMMMMM", 0, 0);
+  EXPECT_TRUE(draw(L"aA", 3, 1) == vAlone);
+}
+
 TEST(BmpFont, FlagsAndWidthRules) {
   const bmpfont* f = TestFont();
   EXPECT_EQ(R(bmpfont::DrawText(nullptr, 10, 20, BMPFONT_DRAW_C | BMPFONT_DRAW_INWIDTH | BMPFONT_DRAW_WRAP, L"AB", f)),
