@@ -25,6 +25,11 @@ const cfgunitvol vCfgUnitVol[CFG_UNIT_VOL_CNT] = {
     {185, 187, 0.033814f, 29.57353f, 1},
 };
 
+const cfgunitvol vCfgUnitFlow[CFG_UNIT_VOL_CNT] = {
+    {79, 79, 1.0f, 1.0f, 0},
+    {186, 186, 0.033814024f, 29.57353f, 1},
+};
+
 namespace {
 
 const wchar_t* const UNIT_WORDS[CFG_UNIT_VOL_CNT] = {L"metric", L"US"};

@@ -40,7 +40,9 @@ struct cfgunitvol {
   float m_fMlPer;         // millilitres per unit
   uint32_t m_uUs;         // 0 metric, 1 US
 };
+// Volume units and flow-rate units, indexed by the volume unit.
 extern const cfgunitvol vCfgUnitVol[CFG_UNIT_VOL_CNT];
+extern const cfgunitvol vCfgUnitFlow[CFG_UNIT_VOL_CNT];
 
 struct cfgportion {
   float m_fPour;    // ml

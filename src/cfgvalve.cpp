@@ -393,9 +393,10 @@ void cfgvalve::SetFlavorValve(uint32_t uIdx, bool bOn) {
   const cfgmodelvalve& fv = vCfgModel.GetValve(uIdx);
   if (HasFlavorValve(uIdx) == bOn) return;
   if (bOn) {
+    // Appended to the first list, the one the loader reads.
     int iCount = 0;
     if (m_pContext) {
-      std::unique_ptr<xpathitt> pIt(m_pContext->Select(L"flavorvalves/physical"));
+      std::unique_ptr<xpathitt> pIt(m_pContext->Select(L"flavorvalves[1]/physical"));
       if (pIt) iCount = pIt->GetCount();
     }
     Write(widestr(L"flavorvalves[1]/physical[") + util::LongToText(iCount + 1) + L"]", fv.m_wsPhysical);

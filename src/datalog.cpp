@@ -1,13 +1,12 @@
 #include "datalog.h"
 
 #include <errno.h>
+#include <libxml/parser.h>
 #include <stddef.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <libxml/parser.h>
 
 #include "base/dbg.h"
 #include "base/xpathdoc.h"

@@ -10,13 +10,12 @@
 // shut-down; SocketClose in main at exit.
 #pragma once
 
+#include <libxml/tree.h>
 #include <stdint.h>
 #include <wchar.h>
 
 #include <string>
 #include <vector>
-
-#include <libxml/tree.h>
 
 #include "base/widestr.h"
 

@@ -133,7 +133,9 @@ xpathdoc* BuildStatus() {
     ctxptr pMod(pSold->AddChild(L"module", L""));
     if (!pMod) continue;
     pMod->AddTextChild(L"index", util::ULongToText(v));
-    const wchar_t* pszSoft = TestBit(st.m_softwareAuto, v) ? L"auto" : TestBit(st.m_softwareOut, v) ? L"out" : L"nominal";
+    const wchar_t* pszSoft = TestBit(st.m_softwareAuto, v)  ? L"auto"
+                             : TestBit(st.m_softwareOut, v) ? L"out"
+                                                            : L"nominal";
     pMod->AddTextChild(L"software", pszSoft);
     if (TestBit(st.m_monitored, v)) pMod->AddTextChild(L"hardware", TestBit(st.m_hardwareOut, v) ? L"out" : L"nominal");
   }
@@ -248,7 +250,8 @@ void SendConfiguration() {
   ctxptr pUi(pSoftware->AddChild(L"ui", L""));
   if (!pUi) return;
   pUi->AddTextChild(L"id", L"QrQ");
-  pUi->AddTextChild(L"version", util::VersionToText(version::GetMajor(), version::GetMinor(), version::GetBuild(), true));
+  pUi->AddTextChild(L"version",
+                    util::VersionToText(version::GetMajor(), version::GetMinor(), version::GetBuild(), true));
   pUi->AddTextChild(L"vermajor", util::ULongToText(version::GetMajor()));
   pUi->AddTextChild(L"verminor", util::ULongToText(version::GetMinor()));
   pUi->AddTextChild(L"verbuild", util::ULongToText(version::GetBuild()));

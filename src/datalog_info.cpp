@@ -1,10 +1,10 @@
 // The documents the data logger sends: its information (version, loggers,
 // phrase dictionary) and the status of its loggers, with the evaluation of
 // their translatable texts in the current UI language.
+#include <libxml/tree.h>
+
 #include <memory>
 #include <vector>
-
-#include <libxml/tree.h>
 
 #include "base/dbg.h"
 #include "base/phrasetable.h"
@@ -119,9 +119,9 @@ void TakeInformation(xpathdoc& doc) {
   d.m_table.Clear();
   d.m_vDictionary.clear();
 
-  ittptr pLangs(doc.Select(
-      L"/dloginfo/dictionary[1]/phrase/trans/@lang[not(../preceding-sibling::trans/@lang=.) and "
-      L"not(../../preceding-sibling::phrase/trans/@lang=.)]"));
+  ittptr pLangs(
+      doc.Select(L"/dloginfo/dictionary[1]/phrase/trans/@lang[not(../preceding-sibling::trans/@lang=.) and "
+                 L"not(../../preceding-sibling::phrase/trans/@lang=.)]"));
   DBG_ASSERT(pLangs);
   ittptr pPhrases(doc.Select(L"/dloginfo/dictionary[1]/phrase"));
   DBG_ASSERT(pPhrases);

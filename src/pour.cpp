@@ -100,8 +100,8 @@ void Finish() {
   pourrecord& p = vPour;
   bool bMetered = (p.m_uFlags & POURFLAG_METERED) != 0;
   bool bSplit = bMetered && (p.m_uFlags & POURFLAG_RATIO_SPLIT) != 0;
-  uint8_t abFromTime[POUR_POSITIONS] = {static_cast<uint8_t>(bMetered ? 0 : 1), static_cast<uint8_t>(bSplit ? 0 : 1),
-                                        1, 1, 1, 1, 1};
+  uint8_t abFromTime[POUR_POSITIONS] = {
+      static_cast<uint8_t>(bMetered ? 0 : 1), static_cast<uint8_t>(bSplit ? 0 : 1), 1, 1, 1, 1, 1};
   datalog::LogDispense(TYPE_TEXT[p.m_uType], p.m_uSize, p.m_uPourTime, p.m_aiValves, p.m_auTimes, p.m_afVolumes,
                        abFromTime, 0);
   p.m_uState = POURSTATE::IDLE;

@@ -61,12 +61,15 @@ inline const char* SettingsRel() { return "/var/quorlo/settings.xml"; }
 
 class machine {
  public:
-  // Installs conf.xml from the fixture and loads the model; fails the test
+  // Installs conf.xml from the fixture (or literal text starting with "<") and loads the model; fails the test
   // when that is not possible.
   explicit machine(const char* pszConf) {
     EXPECT_TRUE(m_root.IsValid());
     m_root.MakeDir("/var/quorlo");
-    EXPECT_TRUE(m_root.InstallFixture(std::string("config/") + pszConf, "/etc/quorlo/conf.xml"));
+    if (pszConf[0] == '<')
+      EXPECT_TRUE(m_root.WriteFile("/etc/quorlo/conf.xml", pszConf));
+    else
+      EXPECT_TRUE(m_root.InstallFixture(std::string("config/") + pszConf, "/etc/quorlo/conf.xml"));
     EXPECT_TRUE(vCfgModel.Load());
     AddSyrups();
   }

@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         evalcase{"FirstLocaleLanguageWins", {L"de", L"en"}, TEXT_EN_DE_DEF, "Wasser"},
         evalcase{"SecondLanguageWhenFirstIsMissing", {L"ko", L"en"}, TEXT_EN_DE_DEF, "Water"},
         evalcase{"AnyDefMarksTheFallback", {L"ko"}, TEXT_EN_DE_DEF, "Vatten"},
-        evalcase{"OnlyADefTranslation", {L"de", L"en"}, "<x><text><trans lang=\"fr\" def=\"\">Eau</trans></text></x>",
+        evalcase{"OnlyADefTranslation",
+                 {L"de", L"en"},
+                 "<x><text><trans lang=\"fr\" def=\"\">Eau</trans></text></x>",
                  "Eau"},
         evalcase{"NoMatchNoDefIsEmpty", {L"de"}, "<x><text><trans lang=\"fr\">Eau</trans></text></x>", ""},
         evalcase{"PlainText", {L"de"}, "<x>plain <b>bold</b></x>", "plain bold"},
@@ -80,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         evalcase{"DefYesStillTheLanguageColumn", {L"it"}, "<x><phrase>1</phrase></x>", "Sciroppo"},
         evalcase{"LaterTransOfALanguageOverwrites", {L"de"}, "<x><phrase>2</phrase></x>", "Neu"},
         evalcase{"DefaultColumnOfThatPhrase", {L"en"}, "<x><phrase>2</phrase></x>", "Alt"},
-        evalcase{"PhraseNumberBetweenBlanksWithNestedArgument", {L"de"},
+        evalcase{"PhraseNumberBetweenBlanksWithNestedArgument",
+                 {L"de"},
                  "<x><phrase> 12 <arg1><text><trans lang=\"fr\">eau</trans><trans lang=\"de\">Wasser</trans>"
                  "</text></arg1></phrase></x>",
                  "Filter Wasser f\xC3\xA4llig"},
@@ -159,11 +162,15 @@ TEST_F(DatalogInfo, StatusWalkReportsSectionsInfosAndEnds) {
   datalog::OnDocument(Fixture("dlogstatus-sections.xml"));
 
   EXPECT_EQ(Walk(datalog::GetGeneralStatus()),
-            (std::vector<step>{{1, "Storage", ""}, {0, "Used", "voll"}, {0, "Free", "3 %"}, {2, "", ""},
-                               {0, "Uptime", "5 d"}}));
-  EXPECT_EQ(Walk(datalog::GetLoggerStatus(0)),
-            (std::vector<step>{{1, "Wasser", ""}, {1, "Inner", ""}, {1, "Empty", ""}, {2, "", ""},
-                               {2, "", ""}, {2, "", ""}, {0, "Pours", "12"}}));
+            (std::vector<step>{
+                {1, "Storage", ""}, {0, "Used", "voll"}, {0, "Free", "3 %"}, {2, "", ""}, {0, "Uptime", "5 d"}}));
+  EXPECT_EQ(Walk(datalog::GetLoggerStatus(0)), (std::vector<step>{{1, "Wasser", ""},
+                                                                  {1, "Inner", ""},
+                                                                  {1, "Empty", ""},
+                                                                  {2, "", ""},
+                                                                  {2, "", ""},
+                                                                  {2, "", ""},
+                                                                  {0, "Pours", "12"}}));
   EXPECT_TRUE(Walk(datalog::GetLoggerStatus(1)).empty());
   EXPECT_TRUE(Walk(datalog::GetLoggerStatus(2)).empty());
   EXPECT_FALSE(datalog::GetLoggerStatus(7).IsValid());

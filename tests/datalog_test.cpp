@@ -45,7 +45,7 @@ struct incomingcase {
   std::vector<std::string> writes;  // each one write of the logger
   size_t uSplit;                    // >0: the logger's writes trickle out this many bytes at a time
   std::vector<std::string> replies;
-  std::string sVersion;             // version taken in afterwards
+  std::string sVersion;  // version taken in afterwards
 };
 
 void PrintTo(const incomingcase& c, std::ostream* os) { *os << c.pszName; }
@@ -76,13 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
         incomingcase{"LoneNul", {NUL}, 0, {"<nak/>"}, ""},
         incomingcase{"TwoNulsAfterADocument", {Info("4") + NUL + NUL}, 0, {"<ack/>", "<nak/>"}, "4"},
         incomingcase{"BrokenThenGood", {"<dloginfo><software>" + NUL + Info("5") + NUL}, 0, {"<nak/>", "<ack/>"}, "5"},
-        incomingcase{"OtherRootIsAcknowledgedAndDropped", {"<hello><version>9</version></hello>" + NUL}, 0,
-                     {"<ack/>"}, ""},
+        incomingcase{
+            "OtherRootIsAcknowledgedAndDropped", {"<hello><version>9</version></hello>" + NUL}, 0, {"<ack/>"}, ""},
         incomingcase{"EntityIsNotFetched",
                      {"<!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><dloginfo><software><datalog>"
                       "<version>&x;</version></datalog></software></dloginfo>" +
                       NUL},
-                     0, {"<ack/>"}, ""}),
+                     0,
+                     {"<ack/>"},
+                     ""}),
     [](const ::testing::TestParamInfo<incomingcase>& i) { return std::string(i.param.pszName); });
 
 TEST(Link, SentMessageIsTheSerialisationFollowedByOneNul) {
@@ -176,10 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         overflowcase{"NineWait", "eeeeeeeee", {"e0", "e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"}},
         overflowcase{"TenthDropsTheOldest", "eeeeeeeeee", {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "e9"}},
-        overflowcase{"ConfigurationSurvivesTheNextOldestGoes", "ceeeeeeeeee",
+        overflowcase{"ConfigurationSurvivesTheNextOldestGoes",
+                     "ceeeeeeeeee",
                      {"c0", "e3", "e4", "e5", "e6", "e7", "e8", "e9", "e10"}},
-        overflowcase{"OfTwoConfigurationsTheOlderGoes", "cceeeeeeee",
-                     {"c1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "e9"}}),
+        overflowcase{
+            "OfTwoConfigurationsTheOlderGoes", "cceeeeeeee", {"c1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "e9"}}),
     [](const ::testing::TestParamInfo<overflowcase>& i) { return std::string(i.param.pszName); });
 
 std::string BigEvent(char cFill) {

@@ -1,14 +1,13 @@
 #include "datalog/peer.h"
 
 #include <errno.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <stddef.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 
 namespace dlogsim {
 

@@ -49,10 +49,10 @@ class peer {
   void ClearMessages() { m_vMessages.clear(); }
 
   // Knobs.
-  size_t uSplitBytes = 0;         // >0: at most this many bytes per write, one write per Poll
-  bool bStopReading = false;      // leave what arrives in the socket
-  size_t uCloseAfterBytes = 0;    // >0: close once a message has this many bytes without its NUL
-  bool bAnswer = true;            // answer documents with "<ack/>"/"<nak/>"
+  size_t uSplitBytes = 0;       // >0: at most this many bytes per write, one write per Poll
+  bool bStopReading = false;    // leave what arrives in the socket
+  size_t uCloseAfterBytes = 0;  // >0: close once a message has this many bytes without its NUL
+  bool bAnswer = true;          // answer documents with "<ack/>"/"<nak/>"
 
  private:
   void Received(const std::string& sMsg);

@@ -68,5 +68,7 @@ uint32_t ParseClock(const wchar_t* psz);
 // "h:mm[:ss]" followed by the current language's "AM" or "PM" text
 // ("9:05AM", "12:00PM").
 widestr TimeOfDayToText(uint32_t uSeconds, bool bWithSeconds, bool b12Hour);
+// The same in the form the settings put in effect (cfgsetting::GetUse12Hour).
+widestr TimeOfDayToText(uint32_t uSeconds, bool bWithSeconds);
 
 }  // namespace util

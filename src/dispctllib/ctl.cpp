@@ -562,6 +562,8 @@ void ResetRuntime() {
     slot.bStopReq = slot.bAmountReq = false;
     slot.uWrapMask = 0;
     slot.bStallCheck = false;
+    slot.bStalled = false;
+    slot.fLastAmount = 0;
     slot.fAmount = 0;
   }
   v.uModulesToSend = ~0ull;
@@ -615,6 +617,7 @@ void Tick() {
         break;
       }
       ProcessStatus(GetU32(v.aReply));
+      RunCallbacks();
       if (v.uStatus & ST_READY) {
         v.bCtlReset = false;
         printf("System ready\r\n");
@@ -753,6 +756,7 @@ void Tick() {
           break;
         }
         ProcessStatus(GetU32(v.aReply));
+        RunCallbacks();
         if (v.uStatus & ST_PROBING) {
           Go(19);
         } else {
@@ -851,6 +855,7 @@ void Tick() {
       unsigned s = v.uCurrent;
       if (nLen >= 4) {
         ProcessStatus(GetU32(v.aReply));
+        RunCallbacks();
         if (v.uStatus & ST_STARTS_OK) {
           if (!SendPendingStart(s)) {
             StopWrappedMonitors(s);

@@ -12,26 +12,36 @@ using namespace gfx::px;
 // whose source is all transparent are skipped and all opaque are copied,
 // which gives the same pixels as the arithmetic.
 template <bool bAlpha>
-void OverRun(uint32_t* puDst, const uint32_t* puSrc, uint32_t uW, uint32_t uAlpha) {
-  uint32_t x = 0;
-  const u32x4 a4 = {uAlpha, uAlpha, uAlpha, uAlpha};
-  for (; x + 4 <= uW; x += 4) {
-    //PF
-    // The block tests read the source as two 64-bit words, which keeps
-    // them out of the vector registers.
-    uint64_t q0, q1;
-    memcpy(&q0, puSrc + x, 8);
-    memcpy(&q1, puSrc + x + 2, 8);
-    if ((q0 | q1) == 0) continue;
-    u32x4 s = Load4(puSrc + x);
-    if (bAlpha) {
-      s = MulPixel4(s, a4);
-    } else if ((q0 & q1 & 0xFF000000FF000000ull) == 0xFF000000FF000000ull) {
-      Store4(puDst + x, s);
-      continue;
-    }
-    Store4(puDst + x, Over4(s, Load4(puDst + x)));
+inline void OverBlock(uint32_t* puDst, const uint32_t* puSrc, u32x4 a4) {
+  // The block tests read the source as two 64-bit words, which keeps them
+  // out of the vector registers.
+  uint64_t q0, q1;
+  memcpy(&q0, puSrc, 8);
+  memcpy(&q1, puSrc + 2, 8);
+  if ((q0 | q1) == 0) return;
+  u32x4 s = Load4(puSrc);
+  if (bAlpha) {
+    s = MulPixel4(s, a4);
+  } else if ((q0 & q1 & 0xFF000000FF000000ull) == 0xFF000000FF000000ull) {
+    Store4(puDst, s);
+    return;
   }
+  Store4(puDst, Over4(s, Load4(puDst)));
+}
+
+// Source-over of a source row onto a destination run of step 1, sixteen
+// pixels (one cache line) per pass with a prefetch ahead of the
+// destination. Blocks of four whose source is all transparent are skipped
+// and all opaque are copied, which gives the same pixels as the arithmetic.
+template <bool bAlpha>
+void OverRun(uint32_t* puDst, const uint32_t* puSrc, uint32_t uW, uint32_t uAlpha) {
+  const u32x4 a4 = Splat(uAlpha);
+  uint32_t x = 0;
+  for (; x + 16 <= uW; x += 16) {
+    __builtin_prefetch(puDst + x + 64);
+    for (uint32_t k = 0; k < 16; k += 4) OverBlock<bAlpha>(puDst + x + k, puSrc + x + k, a4);
+  }
+  for (; x + 4 <= uW; x += 4) OverBlock<bAlpha>(puDst + x, puSrc + x, a4);
   for (; x < uW; ++x) {
     const uint32_t s = puSrc[x];
     if (s == 0) continue;

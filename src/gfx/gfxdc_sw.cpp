@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "base/dbg.h"
@@ -192,23 +193,28 @@ void StretchPieceDown(const stretchsrc& ss, uint32_t* puDst, int32_t iStepJ, int
       memcpy(&q1, puRow + x[1], 8);
       return reinterpret_cast<u32x4>(u64x2{q0, q1});
     };
-    uint32_t jj = 0;
-    for (; jj < uPairs; jj += 4) {
-      const int32_t* x = &vX0[jj];
-      u32x4 v01 = pair(puRow0, x), v23 = pair(puRow0, x + 2);
-      if (uTy != 0) {
-        v01 = Lerp4(pair(puRow1, x), v01, ty4);
-        v23 = Lerp4(pair(puRow1, x + 2), v23, ty4);
+    // Stored straight into a copy's destination row, else into vOut first.
+    const bool bDirect = bCopy && iStepJ == 1;
+    uint32_t* puOut = bDirect ? puDst + static_cast<ptrdiff_t>(ii) * iStepI : vOut.data();
+    auto run = [&](auto bVertical) {
+      for (uint32_t jj = 0; jj < uPairs; jj += 4) {
+        const int32_t* x = &vX0[jj];
+        u32x4 v01 = pair(puRow0, x), v23 = pair(puRow0, x + 2);
+        if (bVertical) {
+          v01 = Lerp4(pair(puRow1, x), v01, ty4);
+          v23 = Lerp4(pair(puRow1, x + 2), v23, ty4);
+        }
+        const u32x4 l = __builtin_shuffle(v01, v23, u32x4{0, 2, 4, 6});
+        const u32x4 r = __builtin_shuffle(v01, v23, u32x4{1, 3, 5, 7});
+        Store4(puOut + jj, Lerp4(r, l, Load4(&vTx[jj])));
       }
-      const u32x4 l = __builtin_shuffle(v01, v23, u32x4{0, 2, 4, 6});
-      const u32x4 r = __builtin_shuffle(v01, v23, u32x4{1, 3, 5, 7});
-      const u32x4 v = Lerp4(r, l, Load4(&vTx[jj]));
-      if (bCopy && iStepJ == 1)
-        Store4(puDst + static_cast<ptrdiff_t>(ii) * iStepI + jj, v);
-      else
-        Store4(&vOut[jj], v);
-    }
-    const uint32_t uDone = bCopy && iStepJ == 1 ? jj : 0;  // pixels already stored
+    };
+    if (uTy != 0)
+      run(std::true_type());
+    else
+      run(std::false_type());
+    uint32_t jj = uPairs;
+    const uint32_t uDone = bDirect ? jj : 0;  // pixels already stored
     for (; jj < n; ++jj) {
       const int32_t x0 = vX0[jj];
       const uint32_t uLeft = gfx::LerpPixel(puRow1[x0], puRow0[x0], uTy);

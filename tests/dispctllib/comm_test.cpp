@@ -159,6 +159,65 @@ TEST(CommLink, FloodKeepsTheLatestBytes) {
   EXPECT_NE(out.Text().find("Success!\r\n"), std::string::npos);
 }
 
+TEST(CommLink, ReplyAcrossTheEndOfTheRingIsDelivered) {
+  ctlharness h;
+  h.sim.knobs.bSilent = true;
+  h.Run(1);
+  // 250 bytes of noise move the ring's indices close to its end; the reply
+  // that follows wraps around it.
+  ctlsim::fakeport::Inject(std::vector<uint8_t>(250, 0x5A));
+  h.Run(1);
+  std::vector<uint8_t> reply = {0xB1, 0xFB, 0x00, 0x04, 0x01, 0xB1, 0x0D, 0x00, 0x00, 0x00};
+  uint16_t uCrc = comm::Crc16(reply.data(), reply.size());
+  reply.push_back(static_cast<uint8_t>(uCrc));
+  reply.push_back(static_cast<uint8_t>(uCrc >> 8));
+  stdoutcapture out;
+  ctlsim::fakeport::Inject(reply);
+  h.Run(10);
+  EXPECT_NE(out.Text().find("Success!\r\n"), std::string::npos);
+  EXPECT_EQ(out.Text().find("comm: CRC failure"), std::string::npos);
+}
+
+TEST(CommLink, FalseStartBeforeAGoodFrameCostsTwoBytes) {
+  ctlharness h;
+  h.sim.knobs.bSilent = true;
+  h.Run(1);
+  std::vector<uint8_t> bytes = {0xB1, 0xFB, 0xB1, 0xFB, 0x00, 0x00, 0x01, 0xAD};
+  uint16_t uCrc = comm::Crc16(bytes.data() + 2, 6);
+  bytes.push_back(static_cast<uint8_t>(uCrc));
+  bytes.push_back(static_cast<uint8_t>(uCrc >> 8));
+  stdoutcapture out;
+  ctlsim::fakeport::Inject(bytes);
+  h.Run(10);
+  EXPECT_EQ(out.Text().substr(0, 22), "comm: Checksum error\r\n");
+  EXPECT_NE(out.Text().find("Success!\r\n"), std::string::npos);
+}
+
+TEST(CommLink, SlowPassKeepsAFrameButAPauseDropsIt) {
+  // The receive time-out adds the gap of the pass, so bytes that waited
+  // in the port during one long pass are not taken for a broken frame.
+  for (bool bSlowPass : {true, false}) {
+    SCOPED_TRACE(bSlowPass ? "slow pass" : "pause");
+    ctlharness h;
+    h.sim.knobs.bSilent = true;
+    h.Run(1);
+    std::vector<uint8_t> reply = {0xB1, 0xFB, 0x00, 0x00, 0x01, 0xAD, 0x9E, 0xD4};
+    stdoutcapture out;
+    ctlsim::fakeport::Inject(std::vector<uint8_t>(reply.begin(), reply.begin() + 4));
+    h.Run(3);
+    if (bSlowPass) {
+      h.clock.Advance(180);  // one slow pass: the rest arrived meanwhile
+      ctlsim::fakeport::Inject(std::vector<uint8_t>(reply.begin() + 4, reply.end()));
+    } else {
+      h.Run(180);  // the line really paused
+      ctlsim::fakeport::Inject(std::vector<uint8_t>(reply.begin() + 4, reply.end()));
+    }
+    h.Run(10);
+    EXPECT_EQ(out.Text().find("Success!\r\n") != std::string::npos, bSlowPass) << out.Text();
+    EXPECT_EQ(out.Text().find("comm: Message timeout\r\n") != std::string::npos, !bSlowPass) << out.Text();
+  }
+}
+
 TEST(CommLink, RepeatCommandIsRefusedWithoutWriting) {
   ctlharness h;
   stdoutcapture out;

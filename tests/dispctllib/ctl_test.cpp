@@ -386,16 +386,92 @@ TEST(CtlSlots, NotNowIsSentAgainLater) {
   EXPECT_TRUE(h.RunUntil([&] { return h.sim.Slot(0).bBusy; }, 1000));
 }
 
-TEST(CtlSlots, DispenseEndingBetweenPollsStillEnds) {
+TEST(CtlSlots, DispenseNeverSeenBusyStillEnds) {
   ctlharness h;
   Settle(h);
-  ctl::StartDispense(3, kModules0, 0, 0.01f, 0.0f);  // over before the next poll
+  h.sim.knobs.uStatusClear = 1u << 7;  // slot 3 never reads busy
+  ctl::StartDispense(3, kModules0, 0, 0.0f, 0.0f);
   statetrace t;
   for (int i = 0; i < 600; ++i) {
     h.Run(1);
     t.Read(3);
   }
   EXPECT_EQ(t.v, (std::vector<int32_t>{DISPSTATE::STARTING, DISPSTATE::RUNNING, DISPSTATE::ENDING, DISPSTATE::IDLE}));
+}
+
+TEST(CtlSlots, CalibrationDispenseOnTheWire) {
+  ctlharness h;
+  Settle(h);
+  stdoutcapture out;
+  ctl::StartCalibration(2, 9, 0x1C3, 1.5f, 2.0f);
+  ASSERT_TRUE(h.RunUntil([&] { return h.sim.CountCommand(8) == 1; }, 1000));
+  h.Run(20);
+  // Module, low byte of the flags with the slot in bits 0-1, two floats.
+  EXPECT_EQ(h.FramesOf(8)[0].payload,
+            (std::vector<uint8_t>{9, 0xC2, 0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0x40}));
+  EXPECT_NE(out.Text().find("Starting calibration dispense 2\r\nResponse 0\r\n"), std::string::npos);
+  EXPECT_EQ(ctl::GetDispenseState(2), DISPSTATE::RUNNING);
+}
+
+TEST(CtlSlots, WrappedMonitorRunsAroundTheDispense) {
+  ctlharness h;
+  Settle(h);
+  stdoutcapture out;
+  const uint8_t aGate[5] = {0x11, 0x22, 0x33, 0, 0};
+  ctl::StartWrapFlowMonitor(0, 12, 1, 0x40, 0x5, 3, aGate);
+  ctl::StartDispense(0, kModules0, 0, 0.3f, 0.0f);
+  ASSERT_TRUE(h.RunUntil([&] { return h.sim.CountCommand(5) == 1; }, 2000));
+  // The monitor goes first, then a status poll, then the dispense.
+  std::vector<uint8_t> cmds = h.Commands();
+  std::vector<uint8_t> tail(cmds.end() - 3, cmds.end());
+  EXPECT_EQ(tail, (std::vector<uint8_t>{10, 2, 5}));
+  EXPECT_EQ(h.FramesOf(10)[0].payload, (std::vector<uint8_t>{12, 0x41, 0x00, 0, 0, 0x35, 0x11, 0x22, 0x33}));
+  EXPECT_TRUE(h.RunUntil([&] { return h.sim.Slot(1).bBusy; }, 500));
+  // When the dispense ends, the monitor wrapped around it is stopped.
+  ASSERT_TRUE(h.RunUntil([&] { return h.sim.CountCommand(6) == 1; }, 3000));
+  EXPECT_EQ(h.FramesOf(6)[0].payload, std::vector<uint8_t>{1});
+  EXPECT_TRUE(h.RunUntil([&] { return ctl::GetDispenseState(1) == DISPSTATE::IDLE; }, 1000));
+  EXPECT_EQ(out.Text().find("Starting FM monitor"), std::string::npos) << "the wrapped start has no trace of its own";
+}
+
+TEST(CtlSlots, ChangesAreReportedToTheSlotCallback) {
+  struct record {
+    std::vector<uint32_t> calls;
+  } rec;
+  ctlharness h;
+  Settle(h);
+  ctl::SetSlotCallback(1, 0x1, &rec, [](void* p, uint32_t uChanged) {
+    static_cast<record*>(p)->calls.push_back(uChanged);
+  });
+  ctl::StartDispense(0, kModules0, 0, 0.2f, 0.0f);
+  h.Run(1000);
+  ASSERT_FALSE(rec.calls.empty());
+  for (uint32_t u : rec.calls) EXPECT_EQ(u & ~0x3u, 0u) << "only the registered slots";
+  EXPECT_EQ(rec.calls[0], 0x1u) << "slot 0 changed, the callback also covers its own slot 1";
+  size_t uSeen = rec.calls.size();
+  ctl::StartDispense(1, kModules0, 0, 0.1f, 0.0f);
+  h.Run(600);
+  EXPECT_GT(rec.calls.size(), uSeen);
+  EXPECT_TRUE(rec.calls.back() & 0x2u);
+  ctl::SetSlotCallback(1, 0, nullptr, nullptr);
+  uSeen = rec.calls.size();
+  ctl::StartDispense(0, kModules0, 0, 0.1f, 0.0f);
+  h.Run(600);
+  EXPECT_EQ(rec.calls.size(), uSeen);
+}
+
+TEST(CtlRecovery, ResetClearsTheStallResult) {
+  ctlharness h;
+  ctlmodule m{MODTYPE::VOLWM, 0, 0, {0, 0}, {3.0f, 0, 0}, 0};
+  ctl::SetModule(0, &m);
+  Settle(h);
+  h.sim.fFlowPerSec = 0.0f;
+  ctl::StartDispense(0, kModules0, DISPFLAG_STALL_CHECK, 0.0f, 0.0f);
+  h.Run(2500);
+  ASSERT_TRUE(ctl::IsFlowStalled(0));
+  h.sim.Reset();
+  ASSERT_TRUE(h.RunUntil([&] { return h.sim.CountCommand(16) == 16; }, 5000));
+  EXPECT_FALSE(ctl::IsFlowStalled(0));
 }
 
 TEST(CtlSlots, ShortAmountReplyIsAskedAgain) {

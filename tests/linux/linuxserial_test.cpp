@@ -116,6 +116,13 @@ TEST(Serial, BytesPassUnchangedBothWays) {
   EXPECT_EQ(out, bytes);
 }
 
+TEST(Serial, SecondOpenByAnOrdinaryUserFails) {
+  if (geteuid() == 0) GTEST_SKIP() << "the terminal's exclusive mode does not bind root";
+  pty p;
+  ASSERT_EQ(serial::Open(7, p.sPath.c_str(), 75, 16, 0), 1);
+  EXPECT_EQ(serial::Open(7, p.sPath.c_str(), 75, 16, 1), 0);
+}
+
 TEST(SerialDeathTest, PortAndBaudOutOfRange) {
   EXPECT_EXIT(
       {

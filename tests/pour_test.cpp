@@ -1,0 +1,323 @@
+// The pour tracker against the simulated controller (in process, on the fake
+// clock) with the configuration model loaded from a small machine, and the
+// data-logger client talking to the simulated data logger.
+#include "pour.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cfgmodel.h"
+#include "cfgsetting.h"
+#include "cfgtestenv.h"
+#include "datalog.h"
+#include "datalog/peer.h"
+#include "dispctllib/ctl.h"
+#include "dloglink.h"
+#include "pages.h"
+#include "so.h"
+#include "support/ctlharness.h"
+#include "support/tmproot.h"
+#include "winman/notifycode.h"
+
+namespace {
+
+// Valve indices of conf-pour.xml.
+enum { W1 = 0, W2 = 1, W3 = 2, B1 = 3, B2 = 4, B3 = 5, F1 = 6, F2 = 7, B4 = 8 };
+// Buttons: brands B1, B2, B3, B4; flavours F1, F2; water W3 (soda), W1.
+enum { BTN_B1 = 0, BTN_B2 = 1, BTN_B3 = 2, BTN_B4 = 3 };
+enum { BTN_SODA = 0, BTN_WATER = 1 };
+
+class pourbench {
+ public:
+  pourbench() {
+    EXPECT_TRUE(root.IsValid());
+    root.MakeDir("/var/quorlo");
+    EXPECT_TRUE(root.InstallFixture("pour/conf-pour.xml", "/etc/quorlo/conf.xml"));
+    EXPECT_TRUE(root.InstallFixture("pour/settings-pour.xml", "/var/quorlo/settings.xml"));
+    EXPECT_TRUE(vCfgModel.Load());
+    cfgtest::AddSyrups();
+    datalog::SetSocketName(sName.c_str());
+    datalog::SocketInit();
+    datalog::Init();
+    EXPECT_TRUE(vCfgSetting.Load());
+    so::Init();
+    so::UpdateSoldOut();
+    pour::Init();
+    EXPECT_TRUE(logger.Listen(sName));
+    EXPECT_TRUE(Until([] { return datalog::IsConnected(); }, 100));
+    EXPECT_TRUE(h.StartUp());
+    h.Run(300);
+    h.sim.ClearLog();
+    pages::seam::Clear();
+  }
+  ~pourbench() {
+    datalog::Shutdown();
+    datalog::SocketClose();
+    datalog::SetSocketName(nullptr);
+    cfgsyrupseam::Reset();
+  }
+
+  // Main-loop passes (pour tracker, data logger, controller) until the
+  // predicate holds; false on time-out.
+  bool Until(const std::function<bool()>& pred, uint32_t uMaxMs) {
+    return h.RunUntil(
+        [&] {
+          pour::Tick();
+          logger.Poll();
+          datalog::SocketPoll();
+          datalog::Tick();
+          logger.Poll();
+          return pred();
+        },
+        uMaxMs);
+  }
+  void Run(uint32_t uMs) {
+    Until([] { return false; }, uMs);
+  }
+  bool UntilIdle(uint32_t uMaxMs) {
+    return Until([] { return pour::IsIdle(); }, uMaxMs);
+  }
+
+  // Results of the pour-finished events posted so far.
+  std::vector<uint32_t> Results() const {
+    std::vector<uint32_t> v;
+    for (const pages::seam::call& c : pages::seam::Calls())
+      if (!c.bSetMainPage && c.uCode == notifycode::POUR_DONE && c.iPage == -1) v.push_back(c.uArg1);
+    return v;
+  }
+  std::vector<ctlsim::rxframe> Starts() const { return h.FramesOf(5); }
+  // The dispense documents the data logger received.
+  std::vector<std::string> Dispenses() const {
+    std::vector<std::string> v;
+    for (const std::string& s : logger.Documents())
+      if (dlogsim::RootName(s) == "dispense") v.push_back(s);
+    return v;
+  }
+  bool UntilDispense(uint32_t uMaxMs) {
+    return Until([&] { return !Dispenses().empty(); }, uMaxMs);
+  }
+
+  ctlharness h;
+  tmproot root;
+  std::string sName = UniqueSocketName();
+  dlogsim::peer logger;
+};
+
+std::string Body(const std::string& sDoc) {
+  size_t u = sDoc.find("?>\n");
+  std::string s = u == std::string::npos ? sDoc : sDoc.substr(u + 3);
+  if (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
+// The flags the tracker chose, without the slot and the command layer's own bits.
+uint32_t TrackerFlags(const ctlsim::slotsim& s) {
+  return s.uFlags & (POURFLAG_PORTION | POURFLAG_RATIO_SPLIT | POURFLAG_METERED);
+}
+
+std::vector<int> Modules(const ctlsim::slotsim& s) { return std::vector<int>(s.aModules, s.aModules + 7); }
+
+TEST(Pour, TimedPortionSendsTheTargetInSecondsAndReportsThePour) {
+  pourbench b;
+  pourportion portion = {300.0f, 0.0f, 0.0f};
+  ASSERT_TRUE(pour::StartBrandPour(BTN_B1, 0, &portion, 0));
+  EXPECT_FALSE(pour::IsIdle());
+  EXPECT_FALSE(pour::StartBrandPour(BTN_B1, 0, &portion, 0));  // one pour at a time
+  ASSERT_TRUE(b.UntilIdle(8000));
+  ASSERT_EQ(b.Starts().size(), 1u);
+  const ctlsim::slotsim& s = b.h.sim.Slot(0);
+  // 50 ml/s water plus 50 / 5 ml/s syrup: 300 ml take 5 seconds.
+  EXPECT_FLOAT_EQ(s.fTarget, 5.0f);
+  EXPECT_FLOAT_EQ(s.fRatio, 5.0f);
+  EXPECT_EQ(TrackerFlags(s), POURFLAG_PORTION);
+  EXPECT_EQ(Modules(s), (std::vector<int>{W1, B1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(b.Results(), (std::vector<uint32_t>{POURRESULT::OK}));
+  ASSERT_TRUE(b.UntilDispense(1000));
+  EXPECT_EQ(Body(b.Dispenses()[0]),
+            "<dispense><type>normal</type><size>1</size><pourtime>5000</pourtime><modules>"
+            "<module><index>0</index><role>water</role><time from=\"pourtime\">5000</time>"
+            "<volume from=\"time\">250.000</volume></module>"
+            "<module><index>3</index><role>brand</role><time from=\"pourtime\">5000</time>"
+            "<volume from=\"time\">50.000</volume></module></modules></dispense>");
+}
+
+TEST(Pour, MeteredBrandPourSplitsTheVolumeByTheRatio) {
+  pourbench b;
+  // 10 US fluid ounces.
+  pourportion portion = {295.7353f, 0.0f, 0.0f};
+  ASSERT_TRUE(pour::StartBrandPour(BTN_B2, 0, &portion, 2));
+  ASSERT_TRUE(b.UntilIdle(15000));
+  const ctlsim::slotsim& s = b.h.sim.Slot(0);
+  EXPECT_NEAR(s.fTarget, 10.0f, 1e-4);
+  EXPECT_EQ(TrackerFlags(s), POURFLAG_PORTION | POURFLAG_RATIO_SPLIT | POURFLAG_METERED);
+  EXPECT_EQ(Modules(s), (std::vector<int>{W3, B2, -1, -1, -1, -1, -1}));
+  ASSERT_TRUE(b.UntilDispense(1000));
+  std::string sDoc = Body(b.Dispenses()[0]);
+  EXPECT_NE(sDoc.find("<size>2</size>"), std::string::npos) << sDoc;
+  EXPECT_NE(sDoc.find("<role>water</role><time from=\"pourtime\">"), std::string::npos) << sDoc;
+  EXPECT_NE(sDoc.find("<volume>246.446</volume></module>"), std::string::npos) << sDoc;
+  EXPECT_NE(sDoc.find("<volume>49.289</volume></module>"), std::string::npos) << sDoc;
+}
+
+TEST(Pour, MeteredWaterPortion) {
+  pourbench b;
+  pourportion portion = {59.14706f, 0.0f, 0.0f};  // 2 US fluid ounces
+  ASSERT_TRUE(pour::StartWaterPour(BTN_SODA, 0, &portion, 3));
+  ASSERT_TRUE(b.UntilIdle(15000));
+  const ctlsim::slotsim& s = b.h.sim.Slot(0);
+  EXPECT_NEAR(s.fTarget, 2.0f, 1e-4);
+  EXPECT_EQ(TrackerFlags(s), POURFLAG_PORTION | POURFLAG_METERED);
+  EXPECT_EQ(Modules(s), (std::vector<int>{W3, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(b.Results(), (std::vector<uint32_t>{POURRESULT::OK}));
+  ASSERT_TRUE(b.UntilDispense(1000));
+  EXPECT_NE(Body(b.Dispenses()[0]).find("<index>2</index><role>water</role>"), std::string::npos);
+  EXPECT_NE(Body(b.Dispenses()[0]).find("<volume>59.147</volume>"), std::string::npos) << b.Dispenses()[0];
+}
+
+TEST(Pour, SettleAndTopOffAreTwoDispensesTheSettleTimeApart) {
+  pourbench b;
+  pourportion portion = {300.0f, 2.0f, 60.0f};
+  ASSERT_TRUE(pour::StartBrandPour(BTN_B1, 0, &portion, 1));
+  ASSERT_TRUE(b.UntilIdle(15000));
+  std::vector<ctlsim::rxframe> starts = b.Starts();
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_FLOAT_EQ(b.h.sim.Slot(0).fTarget, 1.0f);  // 60 ml at 60 ml/s
+  // The first dispense runs 5 s, then the settle wait of 2 s.
+  EXPECT_GE(starts[1].uTimeMs - starts[0].uTimeMs, 7000u);
+  EXPECT_EQ(b.Results(), (std::vector<uint32_t>{POURRESULT::OK}));
+  ASSERT_TRUE(b.UntilDispense(1000));
+  EXPECT_NE(Body(b.Dispenses()[0]).find("<pourtime>6000</pourtime>"), std::string::npos) << b.Dispenses()[0];
+}
+
+TEST(Pour, ReleaseDuringTheSettleEndsThePourWithoutTopOff) {
+  pourbench b;
+  pourportion portion = {300.0f, 3.0f, 60.0f};
+  ASSERT_TRUE(pour::StartBrandPour(BTN_B1, 0, &portion, 1));
+  ASSERT_TRUE(b.Until([] { return ctl::GetDispenseState(0) == DISPSTATE::IDLE; }, 10000));
+  b.Run(500);
+  ASSERT_FALSE(pour::IsIdle());
+  pour::Release();
+  b.Run(2);
+  EXPECT_TRUE(pour::IsIdle());
+  b.Run(4000);
+  EXPECT_EQ(b.Starts().size(), 1u);
+  EXPECT_EQ(b.Results(), (std::vector<uint32_t>{POURRESULT::OK}));
+}
+
+TEST(Pour, FlowStallEndsAMeteredPourWithNoFlow) {
+  pourbench b;
+  b.h.sim.fFlowPerSec = 0.0f;
+  ASSERT_TRUE(pour::StartWaterPour(BTN_SODA, 0, nullptr, 0));
+  ASSERT_TRUE(b.UntilIdle(10000));
+  EXPECT_EQ(b.Results(), (std::vector<uint32_t>{POURRESULT::NOFLOW}));
+  EXPECT_EQ(b.h.FramesOf(6).size(), 1u);  // stopped
+}
+
+TEST(Pour, ValveGoingSoldOutEndsThePourWithSoldOut) {
+  pourbench b;
+  ASSERT_TRUE(pour::StartBrandPour(BTN_B1, 1, nullptr, 0));
+  b.Run(1000);
+  ASSERT_FALSE(pour::IsIdle());
+  vCfgSetting.GetValve(F1).SetManagerSO(cfgvalve::SO_OUT);
+  so::UpdateSoldOut();
+  ASSERT_TRUE(b.UntilIdle(2000));
+  EXPECT_EQ(b.Results(), (std::vector<uint32_t>{POURRESULT::SOLDOUT}));
+  EXPECT_EQ(Modules(b.h.sim.Slot(0)), (std::vector<int>{W1, B1, F1, -1, -1, -1, -1}));
+}
+
+TEST(Pour, MaximumPourTimeEndsAFreePour) {
+  pourbench b;
+  vCfgSetting.SetDispenseToEnabled(true);
+  vCfgSetting.SetDispenseToTime(10000);
+  ASSERT_TRUE(pour::StartBrandPour(BTN_B1, 0, nullptr, 0));
+  b.Run(9500);
+  EXPECT_FALSE(pour::IsIdle());
+  ASSERT_TRUE(b.UntilIdle(2000));
+  EXPECT_EQ(b.Results(), (std::vector<uint32_t>{POURRESULT::OK}));
+  ASSERT_TRUE(b.UntilDispense(1000));
+  std::string sDoc = Body(b.Dispenses()[0]);
+  EXPECT_NE(sDoc.find("<size>0</size>"), std::string::npos) << sDoc;
+}
+
+TEST(Pour, FreePourSendsATargetOfZeroAfterAPortion) {
+  pourbench b;
+  pourportion portion = {60.0f, 0.0f, 0.0f};
+  ASSERT_TRUE(pour::StartBrandPour(BTN_B1, 0, &portion, 1));
+  ASSERT_TRUE(b.UntilIdle(5000));
+  ASSERT_TRUE(pour::StartBrandPour(BTN_B1, 0, nullptr, 0));
+  b.Run(300);
+  EXPECT_FLOAT_EQ(b.h.sim.Slot(0).fTarget, 0.0f);
+  EXPECT_EQ(TrackerFlags(b.h.sim.Slot(0)), 0u);
+  pour::Release();
+  ASSERT_TRUE(b.UntilIdle(2000));
+  EXPECT_EQ(b.Starts().size(), 2u);
+}
+
+struct refusecase {
+  const char* pszName;
+  int iSoldOutValve;  // -1 none
+  std::function<bool()> start;
+};
+
+TEST(Pour, RefusedStartsSendNothingAndPostNothing) {
+  pourportion portion = {300.0f, 0.0f, 0.0f};
+  pourportion none = {0.0f, 0.0f, 0.0f};
+  const refusecase cases[] = {
+      {"SoldOutBrand", B1, [&] { return pour::StartBrandPour(BTN_B1, 0, nullptr, 0); }},
+      {"SoldOutAdditive", F2, [&] { return pour::StartBrandPour(BTN_B1, 3, &portion, 0); }},
+      {"SoldOutWater", W1, [&] { return pour::StartBrandPour(BTN_B1, 0, nullptr, 0); }},
+      {"NoSuchBrandButton", -1, [&] { return pour::StartBrandPour(7, 0, nullptr, 0); }},
+      {"NoSuchWaterButton", -1, [&] { return pour::StartWaterPour(2, 0, nullptr, 0); }},
+      {"PortionOfZero", -1, [&] { return pour::StartBrandPour(BTN_B1, 0, &none, 0); }},
+      {"NoWaterValveOfThatKind", -1, [&] { return pour::StartBrandPour(BTN_B2, 0, nullptr, 0, 1, 2); }},
+      // A premix QZR brand has no flow rate: a timed portion cannot be measured.
+      {"TimedPortionWithoutFlowRate", -1, [&] { return pour::StartBrandPour(BTN_B4, 0, &portion, 0); }},
+  };
+  for (const refusecase& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    pourbench b;
+    if (c.iSoldOutValve >= 0) {
+      vCfgSetting.GetValve(static_cast<uint32_t>(c.iSoldOutValve)).SetManagerSO(cfgvalve::SO_OUT);
+      so::UpdateSoldOut();
+    }
+    EXPECT_FALSE(c.start());
+    EXPECT_TRUE(pour::IsIdle());
+    b.Run(500);
+    EXPECT_EQ(b.Starts().size(), 0u);
+    EXPECT_TRUE(b.Results().empty());
+    EXPECT_TRUE(b.Dispenses().empty());
+  }
+}
+
+TEST(Pour, PurgeOfASoldOutValveRunsUntilReleased) {
+  pourbench b;
+  vCfgSetting.GetValve(B1).SetManagerSO(cfgvalve::SO_OUT);
+  so::UpdateSoldOut();
+  ASSERT_TRUE(pour::StartBrandPurge(BTN_B1));
+  b.Run(1500);
+  EXPECT_FALSE(pour::IsIdle());
+  pour::Release();
+  ASSERT_TRUE(b.UntilIdle(2000));
+  EXPECT_EQ(Modules(b.h.sim.Slot(0)), (std::vector<int>{-1, B1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(b.Results(), (std::vector<uint32_t>{POURRESULT::OK}));
+  ASSERT_TRUE(b.UntilDispense(1000));
+  EXPECT_NE(Body(b.Dispenses()[0]).find("<type>purge</type><size>0</size>"), std::string::npos);
+}
+
+TEST(Pour, PremixBrandPoursWithoutWaterAndAllAdditivesFillFivePositions) {
+  pourbench b;
+  ASSERT_TRUE(pour::StartBrandPour(BTN_B3, 0xFF, nullptr, 0));
+  b.Run(500);
+  // Only two flavour buttons exist: the other bits find no valve.
+  EXPECT_EQ(Modules(b.h.sim.Slot(0)), (std::vector<int>{-1, B3, F1, F2, -1, -1, -1}));
+  pour::Release();
+  ASSERT_TRUE(b.UntilDispense(2000));
+  std::string sDoc = Body(b.Dispenses()[0]);
+  EXPECT_EQ(sDoc.find("<role>water</role>"), std::string::npos) << sDoc;
+  EXPECT_NE(sDoc.find("<index>6</index><role>additive</role>"), std::string::npos) << sDoc;
+}
+
+}  // namespace
