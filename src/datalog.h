@@ -49,7 +49,8 @@ constexpr uint32_t DLOG_STATUS_PERIOD_MS = 250;
 constexpr unsigned DLOG_READ_CHUNK = 2048;
 
 // Walks the sections and infos of one logger element of the last status
-// document in document order, reporting the end of every section.
+// document in document order, reporting the end of every section. Valid
+// until the next status document replaces the one it walks.
 class dlogstatusitt {
  public:
   enum : uint32_t { INFO = 0, SECTION = 1, END = 2 };

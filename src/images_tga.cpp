@@ -173,8 +173,8 @@ bool Open(tgareader& rd, tgadataaccess& source, uint32_t& uWidth, uint32_t& uHei
   return true;
 }
 
-bool Decode(tgareader& rd, gfxdc& canvas, bool bResize, tgadataaccess& source, uint32_t* puWidth,
-            uint32_t* puHeight) {
+bool DecodeInto(tgareader& rd, tgasink& canvas, bool bResize, tgadataaccess& source, uint32_t* puWidth,
+                uint32_t* puHeight) {
   rd = tgareader();
   rd.pSource = &source;
   uint32_t uIdLen, uMapType, uType, uFirst, uLength, uEntryBits, uXOrg, uYOrg, uWidth, uHeight, uDepth, uDesc;
@@ -213,7 +213,7 @@ bool Decode(tgareader& rd, gfxdc& canvas, bool bResize, tgadataaccess& source, u
   rd.iYStep = (uDesc & 0x20) ? 1 : -1;
   if (puWidth) *puWidth = uWidth;
   if (puHeight) *puHeight = uHeight;
-  if (bResize) canvas.Resize(static_cast<int32_t>(uWidth), static_cast<int32_t>(uHeight));
+  if (bResize) canvas.Resize(uWidth, uHeight);
   if (!source.Seek(rd.uPos)) return false;
   if (uWidth == 0 || uHeight == 0) return true;
 
@@ -228,7 +228,7 @@ bool Decode(tgareader& rd, gfxdc& canvas, bool bResize, tgadataaccess& source, u
   };
   // Stores one pixel; true once the last row is complete.
   auto store = [&](uint32_t uArgb) {
-    canvas.SetPixel(rd.iXStart + rd.iXStep * static_cast<int32_t>(x), rd.iYStart + rd.iYStep * static_cast<int32_t>(y),
+    canvas.Store(rd.iXStart + rd.iXStep * static_cast<int32_t>(x), rd.iYStart + rd.iYStep * static_cast<int32_t>(y),
                     uArgb);
     if (++x == uWidth) {
       x = 0;

@@ -8,7 +8,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "gfx/gfxdc.h"
+class gfxdc;
 
 // The largest width and height an image may declare; larger files are
 // refused before anything is allocated.
@@ -73,6 +73,15 @@ struct tgareader {
   uint8_t bError = 0;            // a colour-map entry could not be read
 };
 
+// Where decoded pixels go: a canvas (tga::Decode), or a plain buffer.
+class tgasink {
+ public:
+  virtual ~tgasink() {}
+  virtual void Resize(uint32_t uWidth, uint32_t uHeight) = 0;
+  // Raw store at buffer coordinates; outside the image it is ignored.
+  virtual void Store(int32_t x, int32_t y, uint32_t uArgb) = 0;
+};
+
 namespace tga {
 
 // Width and height from the header (offset 12); false when unreadable or
@@ -82,6 +91,9 @@ bool Open(tgareader& rd, tgadataaccess& source, uint32_t& uWidth, uint32_t& uHei
 // bResize is set. Pixels stored before a failure stay.
 bool Decode(tgareader& rd, gfxdc& canvas, bool bResize, tgadataaccess& source, uint32_t* puWidth,
             uint32_t* puHeight);
+// The same into any sink.
+bool DecodeInto(tgareader& rd, tgasink& sink, bool bResize, tgadataaccess& source, uint32_t* puWidth,
+                uint32_t* puHeight);
 bool ReadValue(tgareader& rd, uint32_t& uValue, uint32_t n);
 bool ReadU16(tgareader& rd, uint32_t& uValue);
 uint32_t ReadPixel(tgareader& rd, uint32_t uValue);

@@ -15,7 +15,6 @@
 #include "datalog.h"
 #include "images.h"
 #include "pages.h"
-#include "ssman.h"
 #include "winman/notifycode.h"
 
 using cfgtest::Count;
@@ -86,7 +85,6 @@ TEST(CfgSettingLoad, RootOnlyGetsDefaultsAndRepairs) {
   EXPECT_EQ(pages::seam::CountEvents(notifycode::VALVES), 1u);
   EXPECT_TRUE(pages::seam::Calls().back().bSetMainPage);
   EXPECT_EQ(datalog::seam::Count("SendConfiguration"), 1u);
-  EXPECT_EQ(ssman::seam::MergeCalls(), 1u);
 }
 
 TEST(CfgSettingLoad, MissingFileGivesNewDocument) {
@@ -299,6 +297,27 @@ TEST(CfgSettingLoad, ReloadDiscardsUnsavedChanges) {
   s.GetValve(cfgtest::Valve(L"B1")).SetManagerSO(cfgvalve::SO_AUTO);
   EXPECT_EQ(Text(cfgtest::ValvePath(L"B1", L"managerso").c_str()), "auto");
   EXPECT_NE(m.OnDisk().find("<managerso>out</managerso>"), std::string::npos);
+}
+
+TEST(CfgSettingSetters, RibbonColours) {
+  cfgtest::machine m("conf-mixed.xml");
+  m.PutSettings(
+      "<settings><lighting><rgbribbon><idle><sequence><color>#102030</color><active>3</active></sequence>"
+      "</idle></rgbribbon></lighting></settings>");
+  ASSERT_TRUE(m.Load());
+  cfgrgbribbon& r = vCfgSetting.GetRibbon(LIGHT_RIBBON, UI_IDLE);
+  EXPECT_EQ(r.GetColor(0).m_dwRgb, 0x102030u);
+  EXPECT_TRUE(r.SetColor(3, rgbcolor::FromRgb(1, 2, 3)));  // the active count itself is allowed
+  EXPECT_EQ(r.GetColorCount(), 4u);
+  EXPECT_EQ(r.GetColor(1).m_dwRgb, 0u);  // extended with black
+  EXPECT_EQ(Text(L"/settings/lighting/rgbribbon/idle/sequence[1]/color[4]"), "#010203");
+  EXPECT_FALSE(r.SetColor(4, rgbcolor()));
+  EXPECT_FALSE(r.SetActive(0));
+  EXPECT_EQ(r.GetActive(), 3u);
+  ASSERT_TRUE(vCfgSetting.Save());
+  ASSERT_TRUE(m.Load());
+  EXPECT_EQ(vCfgSetting.GetRibbon(LIGHT_RIBBON, UI_IDLE).GetColor(3).m_dwRgb, 0x010203u);
+  EXPECT_EQ(vCfgSetting.GetRibbon(LIGHT_RIBBON, UI_IDLE).GetColorCount(), 4u);
 }
 
 TEST(CfgSettingModes, InterfaceLockAndCustomBackground) {

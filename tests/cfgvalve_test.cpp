@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -312,6 +313,69 @@ TEST(CfgValveSetters, FlavourAtIndexZero) {
   EXPECT_FALSE(Rec(L"V1").HasFlavorValve(0));
   EXPECT_EQ(At(L"V1", L"flavorvalves/physical"), "<none>");
   EXPECT_EQ(vCfgSetting.WaterHasFlavor(0, 0), false);  // no water button configured
+}
+
+// Each valve setter writes its child at once and nothing when unchanged.
+TEST(CfgValveSetters, WriteOnceAndOnlyOnChange) {
+  cfgtest::machine m("conf-mixed.xml");
+  m.PutSettings(Settings("<valve><physical>B1</physical><brand>cola</brand></valve>"));
+  ASSERT_TRUE(m.Load());
+  cfgvalve& b1 = Rec(L"B1");
+  struct row {
+    const char* pszWhat;
+    std::function<void()> fnSet;
+    const wchar_t* pszChild;
+    const char* pszText;
+  };
+  const row ROWS[] = {
+      {"ratio", [&] { b1.SetRatio(7.5f); }, L"ratio", "7.5"},
+      {"ratio high", [&] { b1.SetRatio(99); }, L"ratio", "12"},
+      {"water", [&] { b1.SetWater(CFG_WATER_NCARB); }, L"water", "ncarb"},
+      {"xcarb", [&] { b1.SetXcarb(true); }, L"xcarb", "yes"},
+      {"manual", [&] { b1.SetManagerSO(cfgvalve::SO_OUT); }, L"managerso", "out"},
+      {"price mode", [&] { b1.SetDrinkPriceMode(cfgvalve::PRICE_INDEPENDENT); }, L"drinkpricemode", "independent"},
+      {"price", [&] { b1.SetDrinkPrice(price(1990000)); }, L"drinkprice", "1.99"},
+      {"calibration", [&] { b1.SetCalibration(1, 2.25f); }, L"calibration/value2", "2.25"},
+  };
+  for (const row& r : ROWS) {
+    SCOPED_TRACE(r.pszWhat);
+    r.fnSet();
+    EXPECT_EQ(At(L"B1", r.pszChild), r.pszText);
+    const std::string sAfter = cfgtest::Serialize();
+    r.fnSet();
+    EXPECT_EQ(cfgtest::Serialize(), sAfter);
+  }
+  b1.ResetRatio();
+  EXPECT_EQ(At(L"B1", L"ratio"), "<none>");
+  EXPECT_FLOAT_EQ(b1.GetRatio(), 5.2f);
+  ASSERT_TRUE(vCfgSetting.Save());
+  ASSERT_TRUE(m.Load());
+  EXPECT_EQ(Rec(L"B1").GetManagerSO(), cfgvalve::SO_OUT);
+  EXPECT_EQ(Rec(L"B1").GetDrinkPrice().GetCount(), 1990000);
+  EXPECT_EQ(Rec(L"B1").GetWater(), CFG_WATER_NCARB);
+  EXPECT_EQ(Rec(L"B1").GetXcarb(), 1);
+}
+
+// Names with both quote marks reach every lookup as literals.
+TEST(CfgValveSetters, QuotedNames) {
+  cfgtest::machine m(
+      "<machine><valves><valve><physical>a\"b'c</physical><logical>0</logical><type>flavor</type></valve>"
+      "<valve><physical>W</physical><logical>1</logical><type>water</type></valve></valves></machine>");
+  m.PutSettings(Settings("<valve><physical>a\"b'c</physical><flavor>cherry</flavor></valve>"));
+  ASSERT_TRUE(m.Load());
+  cfgvalve& w = Rec(L"W");
+  w.ApplyFlavorCombos();
+  EXPECT_TRUE(w.HasFlavorValve(0));
+  EXPECT_EQ(At(L"W", L"flavorvalves/physical"), "a\"b'c");
+  w.SetFlavorValve(0, false);
+  EXPECT_EQ(Count(ValvePath(L"W", L"flavorvalves/physical").c_str()), 0);
+  vCfgSetting.SetSOTarget(0, 0, true);
+  EXPECT_EQ(Text(L"/settings/so/so1/valve"), "a\"b'c");
+  ASSERT_TRUE(vCfgSetting.Save());
+  ASSERT_TRUE(m.Load());
+  EXPECT_TRUE(vCfgSetting.IsSOTarget(0, 0));
+  vCfgSetting.SetSOTarget(0, 0, false);
+  EXPECT_EQ(Count(L"/settings/so/so1/valve"), 0);
 }
 
 TEST(CfgValveDeathTest, CalibrationIndex) {

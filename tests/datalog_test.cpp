@@ -97,38 +97,34 @@ TEST(Link, SentMessageIsTheSerialisationFollowedByOneNul) {
   ASSERT_EQ(docs.size(), 2u);  // the event, then the status
   EXPECT_EQ(docs[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<event><type>login</type></event>\n");
   EXPECT_EQ(link.logger.Partial(), "");
-  // Each document was answered by the logger and nothing else came back.
+  // The logger's answers to them got no answer.
   EXPECT_EQ(link.logger.Replies().size(), 0u);
 }
 
-TEST(Link, AcknowledgementsAreSevenBytesOnTheWire) {
+TEST(Link, AnswersAreSevenBytesOnTheWire) {
   dloglink link;
   ASSERT_TRUE(link.Listen());
   ASSERT_TRUE(link.RunUntil([&] { return link.logger.IsConnected(); }, 50));
+  size_t uBefore = link.logger.GetBytesReceived();
   link.logger.SendRaw("<x/>" + NUL + "<" + NUL);
   link.Run(20);
-  // Read raw from a second view: the peer records messages without their
-  // NUL, so the byte count is the messages plus one NUL each.
-  std::vector<std::string> replies = link.logger.Replies();
-  ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(replies[0].size() + 1, 7u);
-  EXPECT_EQ(replies[1], "<nak/>");
-  EXPECT_EQ(link.logger.Partial(), "");
+  EXPECT_EQ(link.logger.Replies(), (std::vector<std::string>{"<ack/>", "<nak/>"}));
+  EXPECT_EQ(link.logger.GetBytesReceived() - uBefore, 14u);
 }
 
 TEST(Link, DocumentsLeaveConfigurationFirstThenQueueThenStatusOnEveryConnection) {
   dloglink link;
   // The logger is absent while these are queued.
   link.Run(5);
-  datalog::Enqueue(Event("e1"), DLOGDOC_EVENT);
   datalog::Enqueue(Doc("<dispconf><type>c1</type></dispconf>"), DLOGDOC_DISPCONF);
+  datalog::Enqueue(Event("e1"), DLOGDOC_EVENT);
   datalog::Enqueue(Doc("<dispense><type>d1</type></dispense>"), DLOGDOC_DISPENSE);
   datalog::Enqueue(Event("e2"), DLOGDOC_EVENT);
   link.Run(300);  // the status document is built meanwhile
   ASSERT_TRUE(link.Listen());
   link.Run(300);
-  EXPECT_EQ(Roots(link.logger), (std::vector<std::string>{"event", "dispconf", "dispense", "event", "dispstatus"}));
-  EXPECT_EQ(Types(link.logger), (std::vector<std::string>{"e1", "c1", "d1", "e2", ""}));
+  EXPECT_EQ(Roots(link.logger), (std::vector<std::string>{"dispconf", "event", "dispense", "event", "dispstatus"}));
+  EXPECT_EQ(Types(link.logger), (std::vector<std::string>{"c1", "e1", "d1", "e2", ""}));
 
   // After a reconnection the held configuration goes first, then the queue,
   // then the latest status, though none of them changed.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gfx/gfxdc.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>

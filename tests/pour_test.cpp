@@ -321,3 +321,42 @@ TEST(Pour, PremixBrandPoursWithoutWaterAndAllAdditivesFillFivePositions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pour, ValvePoursOfTheServicePagesAreUntracked) {
+  struct row {
+    int32_t iValve;
+    bool bCheckOnly, bHasTarget;
+    bool bResult;
+    std::vector<int> modules;  // empty: nothing sent
+    uint32_t uFlags;
+    float fTarget, fRatio;
+  };
+  const row rows[] = {
+      {W1, false, true, true, {W1, -1, -1, -1, -1, -1, -1}, 4, 2.5f, 1.0f},
+      {B2, false, true, true, {W3, B2, -1, -1, -1, -1, -1}, 12, 2.5f, 5.0f},
+      {B1, false, false, true, {W1, B1, -1, -1, -1, -1, -1}, 0, 0.0f, 5.0f},
+      {F1, false, false, true, {W2, -1, F1, -1, -1, -1, -1}, 0, 0.0f, 20.0f},
+      {B3, true, true, true, {}, 0, 0, 0},
+      {9, false, true, false, {}, 0, 0, 0},  // a valve of function none
+      {-1, false, true, false, {}, 0, 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.iValve);
+    pourbench b;
+    EXPECT_EQ(pour::StartValvePour(r.iValve, r.bCheckOnly, r.bHasTarget, 2.5f), r.bResult);
+    b.Run(300);
+    EXPECT_TRUE(pour::IsIdle());
+    ASSERT_EQ(b.Starts().size(), r.modules.empty() ? 0u : 1u);
+    if (r.modules.empty()) continue;
+    const ctlsim::slotsim& s = b.h.sim.Slot(0);
+    EXPECT_EQ(Modules(s), r.modules);
+    EXPECT_EQ(s.uFlags & 0x1Cu, r.uFlags);
+    EXPECT_FLOAT_EQ(s.fTarget, r.fTarget);
+    EXPECT_FLOAT_EQ(s.fRatio, r.fRatio);
+    EXPECT_TRUE(b.Results().empty());
+  }
+}
+
+}  // namespace

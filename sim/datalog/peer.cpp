@@ -113,6 +113,7 @@ void peer::Poll() {
       Disconnect();
       return;
     }
+    m_uBytesReceived += static_cast<size_t>(iGot);
     for (ssize_t i = 0; i < iGot; ++i) {
       if (acBuf[i] == 0) {
         std::string sMsg;

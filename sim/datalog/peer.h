@@ -44,6 +44,8 @@ class peer {
   std::vector<std::string> Documents() const;
   // Replies received from the client: "<ack/>" and "<nak/>" in order.
   std::vector<std::string> Replies() const;
+  // Every byte read on every connection.
+  size_t GetBytesReceived() const { return m_uBytesReceived; }
   // Bytes of a message begun but not yet ended by a NUL.
   const std::string& Partial() const { return m_sPartial; }
   void ClearMessages() { m_vMessages.clear(); }
@@ -60,6 +62,7 @@ class peer {
   int m_iListen = -1;
   int m_iConn = -1;
   unsigned m_uConnects = 0;
+  size_t m_uBytesReceived = 0;
   std::string m_sOut;
   std::string m_sPartial;
   std::vector<std::string> m_vMessages;

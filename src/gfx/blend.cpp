@@ -1,5 +1,6 @@
 #include "gfx/blend.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include "gfx/pixel4.h"
@@ -121,6 +122,46 @@ uint32_t LerpPixel(uint32_t a, uint32_t b, uint32_t t) {
 
 void RowsCopy(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep, int32_t iSrcStride,
               uint32_t* puDst, const uint32_t* puSrc, uint8_t nAlpha) {
+  // Where one source row becomes one destination column (a quarter turn),
+  // blocks of 4 x 4 pixels are transposed in registers and stored as four
+  // runs of four.
+  const int32_t iRowStep = static_cast<int32_t>(uW) * iDstStep + iDstRowSkip;
+  if (iDstStep != 1 && iDstStep != -1 && (iRowStep == 1 || iRowStep == -1) && uW >= 4 && uRows >= 4) {
+    const uint32_t uRows4 = uRows & ~3u, uW4 = uW & ~3u;
+    for (uint32_t r = 0; r < uRows4; r += 4) {
+      const uint32_t* s = puSrc + static_cast<ptrdiff_t>(r) * iSrcStride;
+      uint32_t* d = puDst + static_cast<ptrdiff_t>(r) * iRowStep;
+      for (uint32_t x = 0; x < uW4; x += 4) {
+        const u32x4 s0 = Load4(s + x), s1 = Load4(s + iSrcStride + x);
+        const u32x4 s2 = Load4(s + 2 * iSrcStride + x), s3 = Load4(s + 3 * iSrcStride + x);
+        const u32x4 lo01 = __builtin_shuffle(s0, s1, u32x4{0, 4, 1, 5});
+        const u32x4 hi01 = __builtin_shuffle(s0, s1, u32x4{2, 6, 3, 7});
+        const u32x4 lo23 = __builtin_shuffle(s2, s3, u32x4{0, 4, 1, 5});
+        const u32x4 hi23 = __builtin_shuffle(s2, s3, u32x4{2, 6, 3, 7});
+        // Column c of the block: source rows r..r+3 at source pixel x + c.
+        u32x4 t[4] = {__builtin_shuffle(lo01, lo23, u32x4{0, 1, 4, 5}),
+                      __builtin_shuffle(lo01, lo23, u32x4{2, 3, 6, 7}),
+                      __builtin_shuffle(hi01, hi23, u32x4{0, 1, 4, 5}),
+                      __builtin_shuffle(hi01, hi23, u32x4{2, 3, 6, 7})};
+        for (int c = 0; c < 4; ++c) {
+          uint32_t* pc = d + static_cast<ptrdiff_t>(x + c) * iDstStep;
+          if (iRowStep == 1)
+            Store4(pc, t[c]);
+          else
+            Store4(pc - 3, __builtin_shuffle(t[c], u32x4{3, 2, 1, 0}));
+        }
+      }
+      for (uint32_t x = uW4; x < uW; ++x)
+        for (uint32_t k = 0; k < 4; ++k)
+          d[static_cast<ptrdiff_t>(x) * iDstStep + static_cast<ptrdiff_t>(k) * iRowStep] =
+              s[static_cast<ptrdiff_t>(k) * iSrcStride + x];
+    }
+    if (uRows4 < uRows)
+      RowsStep<PixelCopy>(uW, uRows - uRows4, iDstRowSkip, iDstStep, iSrcStride,
+                          puDst + static_cast<ptrdiff_t>(uRows4) * iRowStep,
+                          puSrc + static_cast<ptrdiff_t>(uRows4) * iSrcStride, nAlpha);
+    return;
+  }
   if (iDstStep != 1) {
     RowsStep<PixelCopy>(uW, uRows, iDstRowSkip, iDstStep, iSrcStride, puDst, puSrc, nAlpha);
     return;

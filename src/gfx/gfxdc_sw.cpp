@@ -476,6 +476,15 @@ void gfxdc_sw::DrawCoverage(const uint32_t* puMask, uint32_t uMaskStride, const 
   const gfx::pixelfn pfn = vBlendPixel[uMode];
   // Coverage 0 leaves the pixel as it is in these modes, so it is skipped.
   const bool bSkipZero = uMode == GFXBLEND_OVER_A || uMode == GFXBLEND_ATOP_A;
+  // Text draws in source-over with alpha: the colour scaled by each of the
+  // eight coverage alphas is made once, and each pixel is then a plain
+  // source-over of it (a colour scaled to 0 leaves the pixel).
+  const bool bOverAlpha = uMode == GFXBLEND_OVER_A;
+  uint32_t auAlpha[8], auScaled[8];
+  for (uint32_t c = 0; c < 8; ++c) {
+    auAlpha[c] = (64 * c - ((64 * c) >> 8)) & 0xFF;
+    auScaled[c] = gfx::px::MulPixel(m_uFgColor, auAlpha[c]);
+  }
   const rect rDest = {x + m_iOrgX, y + m_iOrgY, maskRect.w, maskRect.h};
   for (uint32_t k = 0; k < m_rgnClip.GetCount(); ++k) {
     rect piece = rDest;
@@ -489,8 +498,7 @@ void gfxdc_sw::DrawCoverage(const uint32_t* puMask, uint32_t uMaskStride, const 
         const int32_t mx = piece.x + static_cast<int32_t>(u) - rDest.x + maskRect.x;
         const uint32_t c = (puRow[mx >> 3] >> (4 * (mx & 7))) & 7;
         if (c == 0 && bSkipZero) continue;
-        const uint32_t a = (64 * c - ((64 * c) >> 8)) & 0xFF;
-        p[u] = pfn(m_uFgColor, p[u], a);
+        p[u] = bOverAlpha ? gfx::px::Over(auScaled[c], p[u]) : pfn(m_uFgColor, p[u], auAlpha[c]);
       }
     }
   }

@@ -72,7 +72,7 @@ TEST(Blend, OperationsMapToModes) {
 // Every row loop gives its per-pixel function's result, on every walk a blit
 // uses: forward, backward and down a column, with short and odd widths.
 TEST(Blend, RowLoopsEqualTheirPerPixelFunction) {
-  constexpr int32_t STRIDE = 41, ROWS = 3;
+  constexpr int32_t STRIDE = 41, ROWS = 6;
   const std::vector<uint32_t> src = TestPixels(STRIDE * ROWS, false, 3);
   const std::vector<uint32_t> dst0 = TestPixels(STRIDE * STRIDE, false, 4);
   struct walk {
@@ -82,10 +82,18 @@ TEST(Blend, RowLoopsEqualTheirPerPixelFunction) {
   for (uint32_t m = 1; m < GFXBLEND_COUNT; ++m) {
     for (uint32_t a : {1u, 128u, 255u}) {
       for (uint32_t w : {0u, 1u, 3u, 4u, 5u, 16u, 17u, 37u}) {
-        const walk walks[] = {{0, 1, false}, {int32_t(w) - 1 + STRIDE, -1, false}, {2, STRIDE, true}};
+        // Columns run down or up, and rows follow left or right of them, as
+        // the quarter turns walk.
+        const walk walks[] = {{0, 1, false},
+                              {int32_t(w) - 1 + STRIDE, -1, false},
+                              {2, STRIDE, true},
+                              {STRIDE * (STRIDE - 1) + 2, -STRIDE, true},
+                              {STRIDE - 1, STRIDE, false},
+                              {STRIDE * (STRIDE - 1) + STRIDE - 1, -STRIDE, false}};
         for (const walk& wk : walks) {
           std::vector<uint32_t> got = dst0, want = dst0;
-          const int32_t iRowStep = wk.bColumn ? 1 : STRIDE;
+          // bColumn: the next row lies to the right; else (columns only) to the left.
+          const int32_t iRowStep = wk.iStep == 1 || wk.iStep == -1 ? STRIDE : wk.bColumn ? 1 : -1;
           const int32_t iSkip = iRowStep - int32_t(w) * wk.iStep;
           vBlendRows[m](w, ROWS, iSkip, wk.iStep, STRIDE, got.data() + wk.iStart, src.data(), uint8_t(a));
           for (int32_t r = 0; r < ROWS; ++r)

@@ -220,6 +220,20 @@ TEST(GfxdcSw, DrawCoverage) {
     dc.DrawCoverage(mask, 1, {0, 0, 8, 1}, 0, 0);
     EXPECT_EQ(dc.Pixels(), e.want) << "op " << e.uOp;
   }
+  // Every foreground mode blends through its alpha form, coverage 0
+  // included (which matters where alpha 0 still changes a pixel).
+  const uint32_t alphas[8] = {0, 64, 128, 192, 255, 63, 127, 191};
+  const uint32_t under[8] = {0, 0x80402010u, 0xFF0000FFu, 0x10101010u,
+                             0xFFFFFFFFu, 0x7F000000u, 0x01020304u, 0xC0C0C0C0u};
+  for (uint32_t uOp = 0; uOp < 8; ++uOp) {
+    swcanvas dc(8, 1);
+    for (int i = 0; i < 8; ++i) dc.SetPixel(i, 0, under[i]);
+    dc.SetFgColorOp(0xC0806040u, uOp);
+    const uint32_t uMode = vModeAlpha[dc.GetFgMode()];
+    dc.DrawCoverage(mask, 1, {0, 0, 8, 1}, 0, 0);
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(dc.GetPixel(i, 0), blendref::Pixel(uMode, 0xC0806040u, under[i], alphas[i])) << "op " << uOp << " " << i;
+  }
   // The mask rect's corner lands at (x, y) + origin, inside the clip only.
   swcanvas dc(6, 4);
   dc.Fill(0);
