@@ -1,6 +1,9 @@
-// The locale list and the current locale. Until the locale loader exists this
-// unit holds a list of ids that tests set (cfglocaleseam) and records every
-// selection; selecting another locale tells every page, as the real unit does.
+// The locale list and the current locale. A locale is a market setting: an
+// id, a flag image and language codes in order of preference. Selecting one
+// selects the user-interface language (the first of its codes the text
+// tables know) and, by its index, the per-locale brand texts and images.
+// The list is read from locale.xml at start-up; entry 0 is always the
+// built-in default locale.
 #pragma once
 
 #include <stdint.h>
@@ -8,11 +11,25 @@
 #include <utility>
 #include <vector>
 
+#include "base/phrasetable.h"
 #include "base/widestr.h"
+
+struct cfglocalerec {
+  widestr m_wsId;
+  uint32_t m_uLanguage = 0;         // index in the text table, 0 the default language
+  std::vector<widestr> m_vCodes;    // in the order of the file
+  std::vector<const wchar_t*> m_vpszCodes;  // the same as plain pointers, for the data logger
+};
 
 class cfglocale {
  public:
   cfglocale();
+
+  // Reads locale.xml of the installation folder; false only when not even
+  // an empty list could be made or the image sets cannot be created.
+  bool Load();
+  // Back to the default locale alone.
+  void Reset();
 
   // Locales including the built-in default at index 0.
   uint32_t GetLocaleCount() const;
@@ -22,19 +39,27 @@ class cfglocale {
   // Index of the first locale with that id; 0 when none.
   uint32_t FindLocale(const wchar_t* pszId) const;
   widestr GetLocaleId(uint32_t uLocale) const;
-  // An index at or above the count selects 0; selecting another locale posts
-  // the language event to every page.
+  const std::vector<widestr>& GetLanguages(uint32_t uLocale) const;
+  // The first of the locale's codes that the table knows; 0 when none.
+  uint32_t FindLanguage(uint32_t uLocale, const phrasetable& table) const;
+  // An index at or above the count selects 0; selecting another locale
+  // switches the language, tells every page and reloads the images (only
+  // the menu images when quiet).
   void SetLocale(uint32_t uLocale, bool bQuiet);
 
  private:
   friend struct cfglocaleseam;
-  std::vector<widestr> m_vIds;  // entry 0 is the default locale's empty id
+  void Select(uint32_t uLocale, uint32_t uReloadMask);
+
+  std::vector<cfglocalerec> m_vLocales;  // entry 0 is the default locale
+  uint32_t m_uLangCount;
   uint32_t m_uCurrent;
   uint32_t m_uLanguage = 0;
 };
 
 extern cfglocale vCfgLocale;
 
+// For the tests of the units that read the locale list.
 struct cfglocaleseam {
   // Replaces the list by the default locale and these ids; locale 0 current.
   static void SetIds(const std::vector<widestr>& vIds);

@@ -63,7 +63,7 @@ imgrequest* vLoadRequest = nullptr;
 osthread vLoaderThread;
 loadjob vLoadJob;
 imgdecodebuf vDecodeBuf, vLoaderDecodeBuf;
-uint8_t vLoadDeferred = 0;
+uint8_t vLoadDeferred = 1;  // nothing loads before images::StartLoading
 uint32_t vDeferredMask = 0;
 
 std::vector<images::seam::call> vCalls;
@@ -366,10 +366,13 @@ void StartLoading() {
 void Tick() { FinishLoad(); }
 
 void Shutdown() {
-  // A job in flight owns the loader's buffer and job record until it ends.
+  // A job in flight owns the loader's buffer and job record until it ends;
+  // its requester may be gone by now, so the result is dropped.
   if (vLoadRequest) {
     vLoaderThread.Wait();
-    FinishLoad();
+    vLoadRequest = nullptr;
+    vLoadJob.result = vPlaceholder;
+    vLoaderThread.Release();
   }
   DeleteSets();
   delete vCustomImages;

@@ -55,11 +55,10 @@ void KeyUp() {
 }
 
 // A press held long enough moves on to the next repeat rate.
-bool Promote(uint32_t uAfterMs, uint8_t uMode, uint16_t uNext) {
-  if (os::GetElapsedMs(vKeys.m_uPressStamp) < uAfterMs) return false;
+void Promote(uint32_t uAfterMs, uint8_t uMode, uint16_t uNext) {
+  if (os::GetElapsedMs(vKeys.m_uPressStamp) < uAfterMs) return;
   vKeys.m_uRepeat = uMode;
   GoTo(uNext, false);
-  return true;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "base/filesys.h"
 #include "base/util.h"
 #include "cfgsetting.h"
+#include "images.h"
 #include "linux/linuxsyscfg.h"
 #include "video.h"
 
@@ -135,12 +136,6 @@ void ApplyDefaults(ssplaylist& p) {
 
 void StoreEntry(const ssplaylist& p) {
   vCfgSetting.StoreSSDP(p.m_wsName.c_str(), p.m_bActive != 0, p.m_uStart, p.m_uEnd);
-}
-
-void PassSlides(const widestr& slides) {
-  // GAP: images::SetBackgroundDir (slides) and images::PrefetchBackground ()
-  // are called here once the image library provides them.
-  (void)slides;
 }
 
 void SetWindow(const videowindow& w) { video::SetRect(&w.m_Rect, w.m_uOrientation); }
@@ -329,7 +324,8 @@ void SelectPlaylist(int iIdx, bool bLoop) {
   if (!(slides == vSSMan.m_wsCurrentSlides)) {
     vSSMan.m_wsCurrentSlides = slides;
     printf("SSMan: slides \"%ls\"\n", slides.c_str());
-    PassSlides(slides);
+    images::SetBackgroundDir(slides);
+    images::PrefetchBackground();
   }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -126,8 +127,10 @@ TEST_F(ImageLoadTest, PlainFilesFromAnotherProgram) {
   ASSERT_TRUE(bOk);
   EXPECT_EQ(dc.GetWidth(), 30u);
   EXPECT_EQ(dc.GetHeight(), 40u);
-  EXPECT_EQ(dc.GetPixel(29, 0), 0xFFE0C0A0u);
-  EXPECT_EQ(dc.GetPixel(0, 0), 0xFF204060u);
+  std::vector<uint32_t> v = Pixels(dc);
+  std::vector<uint32_t> vWant(30 * 40, 0xFF204060u);
+  vWant[29] = 0xFFE0C0A0u;
+  EXPECT_EQ(v, vWant);
 }
 
 // Every failure prints its word and leaves the previous image in place.
@@ -259,6 +262,41 @@ TEST_F(ImageLoadTest, QuietBufferPrintsNothing) {
   EXPECT_FALSE(bOk);
   // The work buffer grows to the largest image and is reused.
   EXPECT_EQ(m_buf.uCapacity, 12u);
+}
+
+}  // namespace
+
+namespace {
+
+// The build step's form: the drawn menu images appended to a host
+// executable (a copy of this test program), found behind its ELF image.
+TEST_F(ImageLoadTest, BuiltInImagesBehindAnExecutable) {
+  std::string sBin = QUORLO_BIN_DIR;
+  if (access((sBin + "/pkgtool").c_str(), X_OK) != 0 || access((sBin + "/menuart").c_str(), X_OK) != 0)
+    GTEST_SKIP() << "host tools not built";
+  std::string sArt = m_root.Path("/art"), sExe = m_root.Path("/program");
+  ASSERT_EQ(system(("'" + sBin + "/menuart' '" + sArt + "'").c_str()), 0);
+  std::string sCmd = "'" + sBin + "/pkgtool' -o '" + sExe + "' -p /proc/self/exe -x";
+  for (const char* psz : {"up", "dn", "sym_check"})
+    sCmd += std::string(" 'Default/menu/") + psz + ".png=" + sArt + "/menu/" + psz + ".png'";
+  ASSERT_EQ(system(sCmd.c_str()), 0);
+  images::SetOwnPackagePath(sExe.c_str());
+  for (const wchar_t* pszName : {L"menu/up.png", L"menu/dn.png", L"menu/sym_check.png"}) {
+    gfxdc dc;
+    bool bOk = false;
+    Load(dc, Desc(pszName, FSDIR_EXE), L"Default", bOk);
+    ASSERT_TRUE(bOk);
+    EXPECT_EQ(dc.GetWidth(), 48u);
+    EXPECT_EQ(dc.GetHeight(), 48u);
+  }
+  // Upright once loaded: the up arrow is narrow at the top, wide below.
+  gfxdc up;
+  bool bOk = false;
+  Load(up, Desc(L"menu/up.png", FSDIR_EXE), L"Default", bOk);
+  ASSERT_TRUE(bOk);
+  EXPECT_EQ(up.GetPixel(12, 12) >> 24, 0u);
+  EXPECT_EQ(up.GetPixel(12, 38) >> 24, 0xFFu);
+  EXPECT_EQ(up.GetPixel(24, 12) >> 24, 0xFFu);
 }
 
 }  // namespace

@@ -284,6 +284,22 @@ TEST_F(ImagesTest, LoaderThreadTakesOneRequestAtATime) {
   EXPECT_EQ(c.GetWidth(), 3u);
 }
 
+// Shut-down waits for a job in flight and drops its result: the requester
+// may be gone by then.
+TEST_F(ImagesTest, ShutdownWaitsForTheLoader) {
+  ASSERT_TRUE(images::CreateSets(1));
+  Start();
+  images::SetSetImageFile(IMGCAT_FLAVOR_GFX, 0, 0, widestr(L"lime.png"));
+  gfxdc target;
+  imgrequest req;
+  req.pTarget = &target;
+  ASSERT_TRUE(images::RequestImage(IMGCAT_FLAVOR_GFX, 0, req));
+  images::Shutdown();
+  EXPECT_EQ(req.bDone, 0);
+  EXPECT_EQ(target.GetWidth(), 0u);
+  images::Init();
+}
+
 TEST_F(ImagesTest, SlideshowWrapsAndSkipsOtherFiles) {
   Start();
   Put("/var/quorlo/ss/show/one.png", "images/rgba-4x3.png");

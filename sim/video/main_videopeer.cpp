@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     perror("listen");
     return 1;
   }
+  printf("videopeer: listening on %s\n", sName.c_str());
+  fflush(stdout);
   bool bPlaying = false;
   uint32_t uStart = 0;
   for (;;) {

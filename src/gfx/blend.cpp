@@ -36,14 +36,17 @@ inline void OverBlock(uint32_t* puDst, const uint32_t* puSrc, u32x4 a4) {
 // and all opaque are copied, which gives the same pixels as the arithmetic.
 template <bool bAlpha>
 void OverRun(uint32_t* puDst, const uint32_t* puSrc, uint32_t uW, uint32_t uAlpha) {
-  const u32x4 a4 = Splat(uAlpha);
   uint32_t x = 0;
-  for (; x + 16 <= uW; x += 16) {
-    __builtin_prefetch(puDst + x + 64);
-    for (uint32_t k = 0; k < 16; k += 4) OverBlock<bAlpha>(puDst + x + k, puSrc + x + k, a4);
+  if (HAVE_VECTOR) {
+    const u32x4 a4 = Splat(uAlpha);
+    for (; x + 16 <= uW; x += 16) {
+      __builtin_prefetch(puDst + x + 64);
+      for (uint32_t k = 0; k < 16; k += 4) OverBlock<bAlpha>(puDst + x + k, puSrc + x + k, a4);
+    }
+    for (; x + 4 <= uW; x += 4) OverBlock<bAlpha>(puDst + x, puSrc + x, a4);
   }
-  for (; x + 4 <= uW; x += 4) OverBlock<bAlpha>(puDst + x, puSrc + x, a4);
   for (; x < uW; ++x) {
+    if ((x & 15) == 0) __builtin_prefetch(puDst + x + 64);
     const uint32_t s = puSrc[x];
     if (s == 0) continue;
     puDst[x] = Over(bAlpha ? MulPixel(s, uAlpha) : s, puDst[x]);
@@ -126,7 +129,8 @@ void RowsCopy(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDstStep
   // blocks of 4 x 4 pixels are transposed in registers and stored as four
   // runs of four.
   const int32_t iRowStep = static_cast<int32_t>(uW) * iDstStep + iDstRowSkip;
-  if (iDstStep != 1 && iDstStep != -1 && (iRowStep == 1 || iRowStep == -1) && uW >= 4 && uRows >= 4) {
+  if (HAVE_VECTOR && iDstStep != 1 && iDstStep != -1 && (iRowStep == 1 || iRowStep == -1) && uW >= 4 &&
+      uRows >= 4) {
     const uint32_t uRows4 = uRows & ~3u, uW4 = uW & ~3u;
     for (uint32_t r = 0; r < uRows4; r += 4) {
       const uint32_t* s = puSrc + static_cast<ptrdiff_t>(r) * iSrcStride;
@@ -247,30 +251,34 @@ void FillSpan(uint32_t* puDst, uint32_t uCount, uint32_t uColor, uint32_t uMode)
     if (Alpha(uColor) != 255) {
       // The inverse source alpha and the colour stay in registers; sixteen
       // pixels per pass.
-      const u32x4 ia = u32x4{255, 255, 255, 255} - (uColor >> 24);
-      const u32x4 s = u32x4{uColor, uColor, uColor, uColor};
       uint32_t x = 0;
-      for (; x + 16 <= uCount; x += 16) {
-        __builtin_prefetch(puDst + x + 64);
-        for (uint32_t k = 0; k < 16; k += 4)
-          Store4(puDst + x + k, AddPixel4(s, MulPixel4(Load4(puDst + x + k), ia)));
+      if (HAVE_VECTOR) {
+        const u32x4 ia = Splat(255 - Alpha(uColor));
+        const u32x4 s = Splat(uColor);
+        for (; x + 16 <= uCount; x += 16) {
+          __builtin_prefetch(puDst + x + 64);
+          for (uint32_t k = 0; k < 16; k += 4)
+            Store4(puDst + x + k, AddPixel4(s, MulPixel4(Load4(puDst + x + k), ia)));
+        }
+        for (; x + 4 <= uCount; x += 4) Store4(puDst + x, AddPixel4(s, MulPixel4(Load4(puDst + x), ia)));
       }
-      for (; x + 4 <= uCount; x += 4) Store4(puDst + x, AddPixel4(s, MulPixel4(Load4(puDst + x), ia)));
-      for (; x < uCount; ++x) puDst[x] = Over(uColor, puDst[x]);
+      const uint32_t uInv = 255 - Alpha(uColor);
+      for (; x < uCount; ++x) puDst[x] = AddPixel(uColor, MulPixel(puDst[x], uInv));
       return;
     }
     uMode = GFXBLEND_COPY;  // opaque over gives the colour itself
   }
   if (uMode == GFXBLEND_COPY) {
-    const u32x4 c = Splat(uColor);
     uint32_t x = 0;
-    for (; x + 16 <= uCount; x += 16) {
-      Store4(puDst + x, c);
-      Store4(puDst + x + 4, c);
-      Store4(puDst + x + 8, c);
-      Store4(puDst + x + 12, c);
+    if (HAVE_VECTOR) {
+      const u32x4 c = Splat(uColor);
+      for (; x + 16 <= uCount; x += 16) {
+        Store4(puDst + x, c);
+        Store4(puDst + x + 4, c);
+        Store4(puDst + x + 8, c);
+        Store4(puDst + x + 12, c);
+      }
     }
-    for (; x + 4 <= uCount; x += 4) Store4(puDst + x, c);
     for (; x < uCount; ++x) puDst[x] = uColor;
     return;
   }

@@ -13,6 +13,7 @@ class gfxdc : public gfxdc_vivante {
   gfxdc& operator=(const gfxdc& other) = default;
 };
 
-// A canvas on one static transparent-black pixel (1 x 1, caller memory),
-// the source of a stretch blit whose source rect is empty. Nothing writes it.
+// A canvas on one static transparent-black pixel (1 x 1, caller memory)
+// that stands for the source of a stretch blit whose source rect is empty
+// (the software blit reads an equal pixel of its own). Nothing writes it.
 extern gfxdc vGfxPixel;

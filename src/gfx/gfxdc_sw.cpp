@@ -132,25 +132,33 @@ void StretchPiece(const stretchsrc& ss, uint32_t* puDst, int32_t iStepJ, int32_t
     if (uTy == 0) {
       for (; k < uCols; ++k) vVert[k] = puRow0[vCols[k]];
     } else {
-      const u32x4 ty4 = Splat(uTy);
-      if (bRun) {
-        const int32_t c = vCols[0];
-        for (; k + 4 <= uCols; k += 4)
-          Store4(&vVert[k], Lerp4(Load4(puRow1 + c + k), Load4(puRow0 + c + k), ty4));
-      } else {
-        for (; k + 4 <= uCols; k += 4) {
-          const int32_t* c = &vCols[k];
-          const u32x4 lo = {puRow1[c[0]], puRow1[c[1]], puRow1[c[2]], puRow1[c[3]]};
-          const u32x4 hi = {puRow0[c[0]], puRow0[c[1]], puRow0[c[2]], puRow0[c[3]]};
-          Store4(&vVert[k], Lerp4(lo, hi, ty4));
+      if (HAVE_VECTOR) {
+        const u32x4 ty4 = Splat(uTy);
+        if (bRun) {
+          const int32_t c = vCols[0];
+          for (; k + 4 <= uCols; k += 4)
+            Store4(&vVert[k], Lerp4(Load4(puRow1 + c + k), Load4(puRow0 + c + k), ty4));
+        } else {
+          for (; k + 4 <= uCols; k += 4) {
+            const int32_t* c = &vCols[k];
+            const u32x4 lo = {puRow1[c[0]], puRow1[c[1]], puRow1[c[2]], puRow1[c[3]]};
+            const u32x4 hi = {puRow0[c[0]], puRow0[c[1]], puRow0[c[2]], puRow0[c[3]]};
+            Store4(&vVert[k], Lerp4(lo, hi, ty4));
+          }
         }
       }
       for (; k < uCols; ++k) vVert[k] = gfx::LerpPixel(puRow1[vCols[k]], puRow0[vCols[k]], uTy);
     }
-    for (uint32_t jj = 0; jj < n; jj += 4) {
-      const u32x4 l = {vVert[vLeft[jj]], vVert[vLeft[jj + 1]], vVert[vLeft[jj + 2]], vVert[vLeft[jj + 3]]};
-      const u32x4 r = {vVert[vRight[jj]], vVert[vRight[jj + 1]], vVert[vRight[jj + 2]], vVert[vRight[jj + 3]]};
-      Store4(&vOut[jj], Lerp4(r, l, Load4(&vTx[jj])));
+    if (HAVE_VECTOR) {
+      for (uint32_t jj = 0; jj < n; jj += 4) {
+        const u32x4 l = {vVert[vLeft[jj]], vVert[vLeft[jj + 1]], vVert[vLeft[jj + 2]], vVert[vLeft[jj + 3]]};
+        const u32x4 r = {vVert[vRight[jj]], vVert[vRight[jj + 1]], vVert[vRight[jj + 2]],
+                         vVert[vRight[jj + 3]]};
+        Store4(&vOut[jj], Lerp4(r, l, Load4(&vTx[jj])));
+      }
+    } else {
+      for (uint32_t jj = 0; jj < n; ++jj)
+        vOut[jj] = vTx[jj] == 0 ? vVert[vLeft[jj]] : gfx::LerpPixel(vVert[vRight[jj]], vVert[vLeft[jj]], vTx[jj]);
     }
     uint32_t* d = puDst + static_cast<ptrdiff_t>(ii) * iStepI;
     if (bCopy && iStepJ == 1) {
@@ -594,7 +602,7 @@ void gfxdc_sw::Blit(uint32_t uOp, const gfxdc_sw& src, rect& srcRect, rect& dstR
     const stretchsrc ss = {puSrcBase + static_cast<ptrdiff_t>(srcRect.y) * iSrcStride + srcRect.x, iSrcStride,
                            static_cast<int32_t>(srcRect.w) - 1, static_cast<int32_t>(srcRect.h) - 1, dFx, dFy};
     const bool bCopy = uMode == GFXBLEND_COPY;
-    if (dFx >= 1.0) {
+    if (gfx::px::HAVE_VECTOR && dFx >= 1.0) {
       if (bCopy)
         StretchPieceDown<true>(ss, puDst, iStepJ, iStepI, w, pfnPixel, nAlpha);
       else

@@ -14,6 +14,16 @@
 namespace gfx {
 namespace px {
 
+// Whether the vector types map onto SIMD registers. Without them (an ARM
+// build without NEON) GCC spills every lane to memory, and the scalar forms,
+// two channels per 32-bit multiply, are faster; the loops pick at compile
+// time and give the same pixels either way.
+#if defined(__SSE2__) || defined(__ARM_NEON)
+constexpr bool HAVE_VECTOR = true;
+#else
+constexpr bool HAVE_VECTOR = false;
+#endif
+
 typedef uint32_t u32x4 __attribute__((vector_size(16)));
 typedef uint16_t u16x8 __attribute__((vector_size(16)));
 typedef uint8_t u8x16 __attribute__((vector_size(16)));
