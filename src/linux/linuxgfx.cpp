@@ -31,7 +31,8 @@ linuxgfx::linuxgfx()
       m_uShown(0),
       m_uFrameBytes(0),
       m_bOpen(0),
-      m_bPanDone(1) {
+      m_uFlipsPosted(0),
+      m_uFlipsShown(0) {
   sem_init(&m_semPan, 0, 0);
   m_thrPan.Start(PanThread, this, nullptr);
 }
@@ -144,7 +145,7 @@ bool linuxgfx::Open(const widestr& sPath) {
   fflush(stdout);
 
   fb::PutU32(m_varInfo, fb::VAR_YOFFSET, 0);
-  m_bPanDone.store(0);
+  m_uFlipsPosted.fetch_add(1);
   sem_post(&m_semPan);
   m_uShown = 0;
 
@@ -189,12 +190,12 @@ void linuxgfx::Flip() {
   uint32_t d = (m_uShown + 1) % 3;
   m_puPixels = m_apBuffers[d];
   m_uGpuAddr = m_uPhys + m_uFrameBytes * d;
-  m_bPanDone.store(0);
   fb::PutU32(m_varInfo, fb::VAR_YOFFSET, m_uSpan * m_uShown);
+  m_uFlipsPosted.fetch_add(1);
   sem_post(&m_semPan);
 }
 
-bool linuxgfx::IsFlipDone() { return m_bPanDone.load() != 0; }
+bool linuxgfx::IsFlipDone() { return m_uFlipsShown.load() == m_uFlipsPosted.load(); }
 
 int32_t linuxgfx::PanThread(void* pArg) {
   linuxgfx* pThis = static_cast<linuxgfx*>(pArg);
@@ -206,10 +207,11 @@ int32_t linuxgfx::PanThread(void* pArg) {
       if (sem_trywait(&pThis->m_semPan) == 0) continue;
       if (errno == EAGAIN) break;
     }
+    uint32_t uPosted = pThis->m_uFlipsPosted.load();
     int iFd = pThis->m_iFd;
     if (pThis->m_pIf->pfnIoctl(iFd, fb::FBIOPAN_DISPLAY, pThis->m_varInfo) < 0)
       syslog(LOG_ERR, "linuxgfx(%d): %m panning framebuffer\n", iFd);
-    pThis->m_bPanDone.store(1);
+    pThis->m_uFlipsShown.store(uPosted);
   }
   return 0;
 }

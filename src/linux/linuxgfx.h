@@ -71,7 +71,11 @@ class linuxgfx : public gfxfb {
   sem_t m_semPan;
   osthread m_thrPan;
   uint8_t m_bOpen;
-  std::atomic<uint8_t> m_bPanDone;
+  // Flips posted and flips the pan thread has shown. A count, not a flag:
+  // a pan that finishes just after the next flip was posted must not make
+  // that flip look done.
+  std::atomic<uint32_t> m_uFlipsPosted;
+  std::atomic<uint32_t> m_uFlipsShown;
 };
 
 extern linuxgfx vLinuxGfx;
