@@ -10,6 +10,7 @@
 
 #include "base/dbg.h"
 #include "base/xpathdoc.h"
+#include "linux/localsock.h"
 
 namespace {
 
@@ -118,29 +119,13 @@ void LoseLink() {
   s.m_uState = 0;
 }
 
+
 // Only the data logger, which runs as root, or a process of our own user
 // may take the machine's records.
-bool IsTrustedPeer(int iFd) {
-  struct ucred cred;
-  socklen_t len = sizeof(cred);
-  if (getsockopt(iFd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof(cred)) return false;
-  return cred.uid == 0 || cred.uid == geteuid();
-}
-
 void Connect() {
   datalogsocket& s = vDatalogSocket;
-  int iFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int iFd = localsock::ConnectAbstract(s.m_szName, SOCK_STREAM);
   if (iFd < 0) return;
-  struct sockaddr_un addr;
-  memset(&addr, 0, sizeof(addr));
-  addr.sun_family = AF_UNIX;
-  size_t uName = strlen(s.m_szName);
-  memcpy(addr.sun_path + 1, s.m_szName, uName);
-  socklen_t len = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + 1 + uName);
-  if (connect(iFd, reinterpret_cast<struct sockaddr*>(&addr), len) != 0 || !IsTrustedPeer(iFd)) {
-    close(iFd);
-    return;
-  }
   s.m_iFd = iFd;
   s.m_uState = 1;
   datalog::OnConnected();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/filesys.h"
+#include "linux/localsock.h"
 
 namespace {
 
@@ -117,28 +118,12 @@ void CloseLink() {
   vVideoSocket.m_iFd = -1;
 }
 
+
 // Only a player running as root or as our own user may drive the window
 // over the user interface.
-bool IsTrustedPeer(int iFd) {
-  struct ucred cred;
-  socklen_t len = sizeof(cred);
-  if (getsockopt(iFd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof(cred)) return false;
-  return cred.uid == 0 || cred.uid == geteuid();
-}
-
 bool Connect() {
-  int iFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int iFd = localsock::ConnectAbstract(vVideoSocket.m_szName, SOCK_SEQPACKET);
   if (iFd < 0) return false;
-  struct sockaddr_un addr;
-  memset(&addr, 0, sizeof(addr));
-  addr.sun_family = AF_UNIX;
-  const size_t uName = strlen(vVideoSocket.m_szName);
-  memcpy(addr.sun_path + 1, vVideoSocket.m_szName, uName);
-  const socklen_t len = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + 1 + uName);
-  if (connect(iFd, reinterpret_cast<struct sockaddr*>(&addr), len) != 0 || !IsTrustedPeer(iFd)) {
-    close(iFd);
-    return false;
-  }
   vVideoSocket.m_iFd = iFd;
   return true;
 }

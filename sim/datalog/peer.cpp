@@ -9,6 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "common/listen.h"
+
 namespace dlogsim {
 
 namespace {
@@ -44,23 +46,8 @@ peer::~peer() {
 }
 
 bool peer::Listen(const std::string& sName) {
-  int iFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (iFd < 0) return false;
-  struct sockaddr_un addr;
-  memset(&addr, 0, sizeof(addr));
-  addr.sun_family = AF_UNIX;
-  if (sName.size() + 1 > sizeof(addr.sun_path)) {
-    close(iFd);
-    return false;
-  }
-  memcpy(addr.sun_path + 1, sName.data(), sName.size());
-  socklen_t len = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + 1 + sName.size());
-  if (bind(iFd, reinterpret_cast<struct sockaddr*>(&addr), len) != 0 || listen(iFd, 4) != 0) {
-    close(iFd);
-    return false;
-  }
-  m_iListen = iFd;
-  return true;
+  m_iListen = simsock::ListenAbstract(sName, SOCK_STREAM);
+  return m_iListen >= 0;
 }
 
 void peer::Disconnect() {

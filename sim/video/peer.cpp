@@ -8,6 +8,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "common/listen.h"
+
 namespace videosim {
 
 namespace {
@@ -52,20 +54,8 @@ peer::~peer() {
 }
 
 bool peer::Listen(const std::string& sName) {
-  m_iListen = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (m_iListen < 0) return false;
-  struct sockaddr_un addr;
-  memset(&addr, 0, sizeof(addr));
-  addr.sun_family = AF_UNIX;
-  if (sName.size() >= sizeof(addr.sun_path)) return false;
-  memcpy(addr.sun_path + 1, sName.data(), sName.size());
-  socklen_t len = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + 1 + sName.size());
-  if (bind(m_iListen, reinterpret_cast<struct sockaddr*>(&addr), len) != 0 || listen(m_iListen, 4) != 0) {
-    close(m_iListen);
-    m_iListen = -1;
-    return false;
-  }
-  return true;
+  m_iListen = simsock::ListenAbstract(sName, SOCK_SEQPACKET);
+  return m_iListen >= 0;
 }
 
 void peer::Drop() {

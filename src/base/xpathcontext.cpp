@@ -1,5 +1,7 @@
 #include "base/xpathcontext.h"
 
+#include <string>
+
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
@@ -11,6 +13,35 @@
 namespace {
 
 const xmlChar* Xml(const char* psz) { return reinterpret_cast<const xmlChar*>(psz); }
+
+// True for the UTF-8 sequence at p when it encodes a character that an XML
+// document cannot hold: C0 controls other than tab, line feed and carriage
+// return, surrogates, U+FFFE and U+FFFF. Written out, they would make the
+// saved file unreadable.
+bool IsNonXmlChar(const unsigned char* p) {
+  if (p[0] < 0x20) return p[0] != 0x09 && p[0] != 0x0A && p[0] != 0x0D;
+  if (p[0] == 0xED) return p[1] >= 0xA0;
+  return p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF);
+}
+
+// The value as text a document can hold: every character XML forbids
+// becomes U+FFFD, the system's replacement for text it cannot represent.
+std::string XmlValue(const char* psz) {
+  std::string s;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(psz);
+  while (*p) {
+    unsigned uLen = *p < 0x80 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
+    bool bBad = IsNonXmlChar(p);
+    unsigned i = 0;
+    while (i < uLen && p[i]) ++i;  // never past the terminator
+    if (bBad)
+      s += "\xEF\xBF\xBD";
+    else
+      s.append(reinterpret_cast<const char*>(p), i);
+    p += i;
+  }
+  return s;
+}
 
 // Evaluates on the given context with pNode as current node and puts the
 // context's own current node back afterwards.
@@ -282,7 +313,7 @@ bool xpathcontext::SetText(xpathstr expr, const xpathstr& value) {
   if (pNode == nullptr) return false;
   if (pNode->type == XML_ATTRIBUTE_NODE) {
     if (pNode->parent == nullptr) return false;
-    return xmlSetProp(pNode->parent, pNode->name, Xml(value.c_str())) != nullptr;
+    return xmlSetProp(pNode->parent, pNode->name, Xml(XmlValue(value.c_str()).c_str())) != nullptr;
   }
   // Only nodes that hold text take it; the document node or a namespace
   // node would silently keep nothing.
@@ -292,7 +323,7 @@ bool xpathcontext::SetText(xpathstr expr, const xpathstr& value) {
   }
   // Content set empty and the value added as text: "&" and "<" stay text.
   xmlNodeSetContent(pNode, Xml(""));
-  xmlNodeAddContent(pNode, Xml(value.c_str()));
+  xmlNodeAddContent(pNode, Xml(XmlValue(value.c_str()).c_str()));
   return true;
 }
 
@@ -326,6 +357,8 @@ bool xpathcontext::DeleteNodes(const xpathstr& expr) {
     if (IsDocument(pNode) || pNode->type == XML_NAMESPACE_DECL) continue;
     xmlUnlinkNode(pNode);
     xmlFreeNode(pNode);
+    // Freeing the result looks at every entry it still holds.
+    pResult->nodesetval->nodeTab[i] = nullptr;
   }
   xmlXPathFreeObject(pResult);
   return true;
@@ -336,9 +369,12 @@ void xpathcontext::DeleteNode() {
   xmlNodePtr pNode = m_pContext->node;
   if (IsDocument(pNode) || pNode->type == XML_NAMESPACE_DECL) return;
   m_pContext->node = nullptr;
+  ForgetNode(pNode);
   xmlUnlinkNode(pNode);
   xmlFreeNode(pNode);
 }
+
+void xpathcontext::ForgetNode(xmlNodePtr) {}
 
 xmlNodePtr xpathcontext::GetNode() const { return m_pContext == nullptr ? nullptr : m_pContext->node; }
 
@@ -347,7 +383,7 @@ bool xpathcontext::AddTextChild(const xpathstr& name, const xpathstr& value) {
   if (pParent == nullptr) return false;
   xmlNodePtr pNode = AppendElement(pParent, name.c_str());
   if (pNode == nullptr) return false;
-  if (value.GetLength() != 0) xmlNodeAddContent(pNode, Xml(value.c_str()));
+  if (value.GetLength() != 0) xmlNodeAddContent(pNode, Xml(XmlValue(value.c_str()).c_str()));
   return true;
 }
 
@@ -356,14 +392,14 @@ xpathcontext* xpathcontext::AddChild(const xpathstr& name, const xpathstr& value
   if (pParent == nullptr) return nullptr;
   xmlNodePtr pNode = AppendElement(pParent, name.c_str());
   if (pNode == nullptr) return nullptr;
-  if (value.GetLength() != 0) xmlNodeAddContent(pNode, Xml(value.c_str()));
+  if (value.GetLength() != 0) xmlNodeAddContent(pNode, Xml(XmlValue(value.c_str()).c_str()));
   return FromNode(pNode);
 }
 
 bool xpathcontext::SetAttribute(const xpathstr& name, const xpathstr& value) {
   xmlNodePtr pNode = GetNode();
   if (pNode == nullptr || pNode->type != XML_ELEMENT_NODE) return false;
-  return xmlSetProp(pNode, Xml(name.c_str()), Xml(value.c_str())) != nullptr;
+  return xmlSetProp(pNode, Xml(name.c_str()), Xml(XmlValue(value.c_str()).c_str())) != nullptr;
 }
 
 xpathcontext* xpathcontext::Clone() const { return FromNode(GetNode()); }

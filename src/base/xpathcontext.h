@@ -62,6 +62,10 @@ class xpathcontext {
   xpathcontext* Clone() const;
 
  protected:
+  // Called with a node about to be freed; a context that keeps other
+  // pointers to it (an iterator's node set) drops them.
+  virtual void ForgetNode(xmlNodePtr pNode);
+
   // Takes ownership of the XPath context (null only for an empty iterator).
   explicit xpathcontext(xmlXPathContextPtr pContext);
   // A new XPath context on the document with the node current; throws

@@ -138,7 +138,7 @@ bool xpathdoc::Save(const char* pszPath) {
   utf8str sTemp(pszPath);
   sTemp += ".tmp";
   unlink(sTemp.c_str());
-  bool bOk = xmlSaveFormatFileEnc(sTemp.c_str(), m_pDoc, SaveEncoding(m_pDoc), 1) != -1;
+  bool bOk = xmlSaveFormatFileEnc(sTemp.c_str(), m_pDoc, SaveEncoding(m_pDoc), 1) >= 0;
   if (bOk) {
     // The replacement keeps the access mode of the file it replaces.
     struct stat st;

@@ -19,6 +19,9 @@ class xpathitt : public xpathcontext {
   void Rewind();
   int GetCount() const;
 
+ protected:
+  void ForgetNode(xmlNodePtr pNode) override;
+
  private:
   friend class xpathcontext;
   // Takes ownership of the node-set result; makes its own XPath context on

@@ -9,6 +9,7 @@
 
 #include "base/os.h"
 #include "base/widestr.h"
+#include "linux/localsock.h"
 #include "sysman/unixtzlist.h"
 
 namespace {
@@ -196,28 +197,12 @@ void CloseLink() {
   vSysmanSocket.m_iFd = -1;
 }
 
+
 // Only the system manager, which runs as root, or a process of our own user
 // may speak for it.
-bool IsTrustedPeer(int iFd) {
-  struct ucred cred;
-  socklen_t len = sizeof(cred);
-  if (getsockopt(iFd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof(cred)) return false;
-  return cred.uid == 0 || cred.uid == geteuid();
-}
-
 bool Connect() {
-  int iFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int iFd = localsock::ConnectAbstract(vSysmanSocket.m_szName, SOCK_SEQPACKET);
   if (iFd < 0) return false;
-  struct sockaddr_un addr;
-  memset(&addr, 0, sizeof(addr));
-  addr.sun_family = AF_UNIX;
-  size_t uName = strlen(vSysmanSocket.m_szName);
-  memcpy(addr.sun_path + 1, vSysmanSocket.m_szName, uName);
-  socklen_t len = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + 1 + uName);
-  if (connect(iFd, reinterpret_cast<struct sockaddr*>(&addr), len) != 0 || !IsTrustedPeer(iFd)) {
-    close(iFd);
-    return false;
-  }
   vSysmanSocket.m_iFd = iFd;
   return true;
 }
@@ -452,7 +437,7 @@ bool RequestSetTimeZone(const wchar_t* pszZone, statusfn pfn, void* pCtx) {
   return true;
 }
 
-bool RequestZoneList(zonelistfn pfn, void* pCtx, uint8_t uFieldCount, uint32_t, uint64_t uValue) {
+bool RequestZoneList(zonelistfn pfn, void* pCtx, uint8_t uFieldCount, uint64_t uValue) {
   if (!Queue(REQ_ZONELIST, pfn, pCtx)) return false;
   vSysmanClient.m_uZoneListFields = uFieldCount == 1 ? 1 : 0;
   PutLe(vSysmanClient.m_abZoneListValue, uValue, 8);

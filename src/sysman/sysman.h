@@ -79,7 +79,7 @@ bool RequestSetClock(uint32_t uLow, uint32_t uHigh, statusfn pfn, void* pCtx);
 bool RequestGetTimeZone(getzonefn pfn, void* pCtx);
 bool RequestSetTimeZone(const wchar_t* pszZone, statusfn pfn, void* pCtx);
 // With a field count of 1 the 8-byte value goes as the request's field.
-bool RequestZoneList(zonelistfn pfn, void* pCtx, uint8_t uFieldCount, uint32_t uUnused = 0, uint64_t uValue = 0);
+bool RequestZoneList(zonelistfn pfn, void* pCtx, uint8_t uFieldCount, uint64_t uValue = 0);
 
 // Name of the abstract socket after its leading NUL; "Quorlo_Sysman" unless
 // host runs and tests give one of their own (at most 107 bytes).

@@ -72,6 +72,25 @@ TEST_F(XpathDoc, ParsedWithoutBlanksAndSavedFreshlyIndented) {
   EXPECT_NE(access((sOut + ".tmp").c_str(), F_OK), 0);
 }
 
+TEST_F(XpathDoc, TextXmlCannotHoldIsReplacedSoTheFileStaysReadable) {
+  std::unique_ptr<xpathdoc> pDoc(xpathdoc::Create(L"s"));
+  ASSERT_TRUE(pDoc);
+  // A control character, a lone surrogate and U+FFFF: each would make the
+  // saved file unreadable, and the save replaces the old file.
+  const wchar_t kBad[] = {L'a', 0x01, L'b', 0xD800, L'c', 0xFFFF, L'\t', 0};
+  ASSERT_TRUE(pDoc->SetText(L"s/v", kBad));
+  ASSERT_TRUE(pDoc->SetText(L"s/v/@x", kBad));
+  std::string sOut = m_sDir + "/bad.xml";
+  ASSERT_TRUE(pDoc->Save(sOut.c_str()));
+  std::unique_ptr<xpathdoc> pAgain(xpathdoc::Open(sOut.c_str()));
+  ASSERT_TRUE(pAgain);
+  widestr sText;
+  ASSERT_TRUE(pAgain->GetText(L"s/v", sText));
+  EXPECT_STREQ(sText.c_str(), L"a\uFFFDb\uFFFDc\uFFFD\t");
+  ASSERT_TRUE(pAgain->GetText(L"s/v/@x", sText));
+  EXPECT_EQ(sText.c_str()[1], 0xFFFD);
+}
+
 TEST_F(XpathDoc, OpenVariantsAgree) {
   std::string sPath = m_sDir + "/caf\xC3\xA9.xml";
   WriteAll(sPath, ReadAll(Fixture("settings-indented.xml")));

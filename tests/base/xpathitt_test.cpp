@@ -73,4 +73,19 @@ TEST(XpathItt, DeleteNodeThenNext) {
   EXPECT_EQ(Walk(pLeft.get()), L"0=A;2=C;");
 }
 
+TEST(XpathItt, DeletingANodeDropsItsDescendantsFromTheSet) {
+  const char kNested[] = "<r><e n=\"1\"><e n=\"2\"/></e><e n=\"3\"/></r>";
+  std::unique_ptr<xpathdoc> pDoc(xpathdoc::FromMemory(kNested, sizeof(kNested) - 1));
+  std::unique_ptr<xpathitt> pIt(pDoc->Select(L"//e"));
+  ASSERT_EQ(pIt->GetCount(), 3);
+  pIt->DeleteNode();  // the outer e, and with it e 2
+  pIt->Next();
+  ASSERT_TRUE(pIt->IsValid());
+  widestr sN;
+  EXPECT_TRUE(pIt->GetText(L"@n", sN));
+  EXPECT_STREQ(sN.c_str(), L"3");
+  pIt->Next();
+  EXPECT_FALSE(pIt->IsValid());
+}
+
 }  // namespace

@@ -39,10 +39,6 @@ int NextFd() {
 
 class LinuxGfx : public testing::Test {
  protected:
-  void WriteBoard(const std::string& sFb) {
-    ASSERT_TRUE(m_root.WriteFile("/var/system.xml", "<system><settings><fb>" + sFb + "</fb></settings></system>"));
-    syscfg::Load();
-  }
   tmproot m_root;
   void SetUp() override {
     openlog("UI", LOG_PERROR, LOG_USER);
@@ -53,7 +49,7 @@ class LinuxGfx : public testing::Test {
     ASSERT_NE(mkdtemp(&m_sDir[0]), nullptr);
     m_sPath = m_sDir + "/fb0";
     // The board description names the framebuffer, as on the machine.
-    WriteBoard(m_sPath);
+    ASSERT_TRUE(m_root.WriteBoard("<fb>" + m_sPath);
   }
   void TearDown() override {
     gfx::Shutdown();

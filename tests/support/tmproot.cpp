@@ -86,3 +86,7 @@ bool tmproot::InstallFixture(const std::string& sFixture, const std::string& sRe
     sText.replace(uPos, 6, m_sRoot);
   return WriteFile(sRel, sText);
 }
+
+bool tmproot::WriteBoard(const std::string& sSettings) const {
+  return WriteFile("/var/system.xml", "<system><settings>" + sSettings + "</settings></system>");
+}

@@ -26,6 +26,8 @@ class tmproot {
   // Copies a file of tests/fixtures below the root, with every "@ROOT@" in
   // it replaced by the root.
   bool InstallFixture(const std::string& sFixture, const std::string& sRel) const;
+  // Writes a board description whose settings are the given elements.
+  bool WriteBoard(const std::string& sSettings) const;
 
  private:
   std::string m_sRoot;

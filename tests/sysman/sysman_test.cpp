@@ -149,7 +149,7 @@ const std::vector<requestrow>& Requests() {
       {"zone list", [] { return sysman::RequestZoneList(OnZoneList, nullptr, 0); }, 0x53, {}, "zonelist 2 rows 3",
        "zonelist 3 null", 20000},
       {"zone list with value",
-       [] { return sysman::RequestZoneList(OnZoneList, nullptr, 1, 0, 0x0102030405060708ull); }, 0x53,
+       [] { return sysman::RequestZoneList(OnZoneList, nullptr, 1, 0x0102030405060708ull); }, 0x53,
        {bytes{8, 7, 6, 5, 4, 3, 2, 1}}, "zonelist 2 rows 3", "zonelist 3 null", 20000},
   };
   return rows;

@@ -22,10 +22,6 @@ const char GOLDEN[] = QUORLO_FIXTURES "/fbshot-test-pattern.png";
 
 class FbShot : public testing::Test {
  protected:
-  void WriteBoard(const std::string& sFb) {
-    ASSERT_TRUE(m_root.WriteFile("/var/system.xml", "<system><settings><fb>" + sFb + "</fb></settings></system>"));
-    syscfg::Load();
-  }
   tmproot m_root;
   void SetUp() override {
     fbsim::Reset();
@@ -38,7 +34,7 @@ class FbShot : public testing::Test {
     ASSERT_NE(mkdtemp(&m_sDir[0]), nullptr);
     m_sFb = m_sDir + "/fb0";
     // The board description names the framebuffer, as on the machine.
-    WriteBoard(m_sFb);
+    ASSERT_TRUE(m_root.WriteBoard("<fb>" + m_sFb);
     testing::internal::CaptureStdout();
     bool bOk = gfx::Init();
     testing::internal::GetCapturedStdout();
