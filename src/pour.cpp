@@ -64,6 +64,9 @@ void Accumulate() {
   pourrecord& p = vPour;
   uint32_t uElapsed = os::GetElapsedMs(p.m_uPhaseStamp);
   float fAmount = ctl::GetDispensedAmount(0);
+  // The amount comes from the controller's wire: a negative, NaN or
+  // absurd value counts as nothing rather than as undefined arithmetic.
+  if (!(fAmount > 0.0f) || fAmount > 4.0e6f) fAmount = 0.0f;
   if (!(p.m_uFlags & POURFLAG_METERED)) {
     // Timed: the controller reports seconds.
     uint32_t uMs = static_cast<uint32_t>(fAmount * 1000.0f);

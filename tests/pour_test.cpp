@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +177,19 @@ TEST(Pour, MeteredWaterPortion) {
   ASSERT_TRUE(b.UntilDispense(1000));
   EXPECT_NE(Body(b.Dispenses()[0]).find("<index>2</index><role>water</role>"), std::string::npos);
   EXPECT_NE(Body(b.Dispenses()[0]).find("<volume>59.147</volume>"), std::string::npos) << b.Dispenses()[0];
+}
+
+TEST(Pour, AnAmountTheControllerGarbledCountsAsNothing) {
+  pourbench b;
+  b.h.sim.fFlowPerSec = std::numeric_limits<float>::quiet_NaN();
+  ASSERT_TRUE(pour::StartWaterPour(BTN_SODA, 0, nullptr, 0));
+  b.h.Run(1500);
+  pour::Release();
+  ASSERT_TRUE(b.UntilIdle(3000));
+  ASSERT_TRUE(b.UntilDispense(1000));
+  std::string sDoc = Body(b.Dispenses()[0]);
+  EXPECT_EQ(sDoc.find("nan"), std::string::npos) << sDoc;
+  EXPECT_NE(sDoc.find("<volume>0.000</volume>"), std::string::npos) << sDoc;
 }
 
 TEST(Pour, SettleAndTopOffAreTwoDispensesTheSettleTimeApart) {
