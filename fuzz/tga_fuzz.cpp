@@ -14,11 +14,12 @@ namespace {
 
 class buffersink : public tgasink {
  public:
-  void Resize(uint32_t uWidth, uint32_t uHeight) override {
+  bool Resize(uint32_t uWidth, uint32_t uHeight) override {
     if (uWidth > IMG_MAX_SIDE || uHeight > IMG_MAX_SIDE) abort();  // the reader bounds sizes first
     m_uWidth = uWidth;
     m_uHeight = uHeight;
     m_vPixels.assign(static_cast<size_t>(uWidth) * uHeight, 0xDEADBEEF);
+    return true;
   }
   void Store(int32_t x, int32_t y, uint32_t uArgb) override {
     if (x < 0 || y < 0 || static_cast<uint32_t>(x) >= m_uWidth || static_cast<uint32_t>(y) >= m_uHeight) abort();

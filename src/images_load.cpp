@@ -105,7 +105,11 @@ bool DecodePng(gfxdc& result, const uint8_t* pData, uint32_t uSize, imgdecodebuf
   // Image files are stored turned the other way: a quarter turn clockwise
   // makes the canvas as wide as the file is high.
   gfxdc src(buf.puPixels, uWidth, uHeight, static_cast<int32_t>(uWidth));
-  gfxdc turned(static_cast<int32_t>(uHeight), static_cast<int32_t>(uWidth));
+  gfxdc turned;
+  if (!turned.TryResize(static_cast<int32_t>(uHeight), static_cast<int32_t>(uWidth))) {
+    Say(buf, "Mem error\n");
+    return false;
+  }
   rect rSrc{0, 0, uWidth, uHeight};
   rect rDst{0, 0, uHeight, uWidth};
   turned.Blit(GFXMOV | GFXROT90, src, rSrc, rDst, 255);
@@ -125,7 +129,11 @@ bool DecodeTga(gfxdc& result, tgadataaccess& source, imgdecodebuf& buf) {
     Say(buf, "Error reading\n");
     return false;
   }
-  gfxdc image(static_cast<int32_t>(uWidth), static_cast<int32_t>(uHeight));
+  gfxdc image;
+  if (!image.TryResize(static_cast<int32_t>(uWidth), static_cast<int32_t>(uHeight))) {
+    Say(buf, "Mem error\n");
+    return false;
+  }
   if (!tga::Decode(rd, image, false, source, nullptr, nullptr)) {
     Say(buf, "Error reading\n");
     return false;

@@ -213,7 +213,7 @@ bool DecodeInto(tgareader& rd, tgasink& canvas, bool bResize, tgadataaccess& sou
   rd.iYStep = (uDesc & 0x20) ? 1 : -1;
   if (puWidth) *puWidth = uWidth;
   if (puHeight) *puHeight = uHeight;
-  if (bResize) canvas.Resize(uWidth, uHeight);
+  if (bResize && !canvas.Resize(uWidth, uHeight)) return false;
   if (!source.Seek(rd.uPos)) return false;
   if (uWidth == 0 || uHeight == 0) return true;
 

@@ -77,7 +77,8 @@ struct tgareader {
 class tgasink {
  public:
   virtual ~tgasink() {}
-  virtual void Resize(uint32_t uWidth, uint32_t uHeight) = 0;
+  // False when the canvas cannot be had; the decode then fails.
+  virtual bool Resize(uint32_t uWidth, uint32_t uHeight) = 0;
   // Raw store at buffer coordinates; outside the image it is ignored.
   virtual void Store(int32_t x, int32_t y, uint32_t uArgb) = 0;
 };

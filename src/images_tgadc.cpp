@@ -9,8 +9,8 @@ namespace {
 class canvassink : public tgasink {
  public:
   explicit canvassink(gfxdc& dc) : m_dc(dc) {}
-  void Resize(uint32_t uWidth, uint32_t uHeight) override {
-    m_dc.Resize(static_cast<int32_t>(uWidth), static_cast<int32_t>(uHeight));
+  bool Resize(uint32_t uWidth, uint32_t uHeight) override {
+    return m_dc.TryResize(static_cast<int32_t>(uWidth), static_cast<int32_t>(uHeight));
   }
   void Store(int32_t x, int32_t y, uint32_t uArgb) override { m_dc.SetPixel(x, y, uArgb); }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "linux/galsim.h"
 #include <unistd.h>
 
 #include <fstream>
@@ -178,6 +180,26 @@ TEST_F(ImageLoadTest, FailuresKeepThePreviousImage) {
   // The same load in a sub-folder that is a bare name works.
   Load(dc, Desc(L"good.png"), L"sub", bOk);
   EXPECT_TRUE(bOk);
+}
+
+TEST_F(ImageLoadTest, ACanvasThatCannotBeHadIsAMissingImage) {
+  Install("images/rgba-4x3.png", "good.png");
+  Install("images/truecolor32-4x3.tga", "good.tga");
+  for (const wchar_t* pszName : {L"good.png", L"good.tga"}) {
+    SCOPED_TRACE(latin1str(pszName).c_str());
+    gfxdc dc;
+    bool bOk = true;
+    // Out of video memory: the load fails like an unreadable file and the
+    // process goes on.
+    galsim::SetMemoryLimit(galsim::LiveBytes());
+    std::string sOut = Load(dc, Desc(pszName), nullptr, bOk);
+    galsim::SetMemoryLimit(UINT64_MAX);
+    EXPECT_FALSE(bOk);
+    EXPECT_NE(sOut.find("Mem error\n"), std::string::npos) << sOut;
+    EXPECT_EQ(dc.GetWidth(), 0u);
+    Load(dc, Desc(pszName), nullptr, bOk);
+    EXPECT_TRUE(bOk) << "memory back: the same file loads";
+  }
 }
 
 TEST_F(ImageLoadTest, PackageItems) {

@@ -279,16 +279,25 @@ gfxdc_sw& gfxdc_sw::operator=(const gfxdc_sw& other) {
 }
 
 void gfxdc_sw::AllocBuffer(int32_t iWidth, int32_t iHeight) {
+  bool pBuffer = TryAllocBuffer(iWidth, iHeight);
+  DBG_ASSERT(pBuffer);
+}
+
+bool gfxdc_sw::TryAllocBuffer(int32_t iWidth, int32_t iHeight) {
   DBG_ASSERT(iWidth >= 0);
   DBG_ASSERT(iHeight >= 0);
   const size_t uWords = static_cast<size_t>(iWidth) * static_cast<size_t>(iHeight) + 1;
   uint32_t* pBuffer = new (std::nothrow) uint32_t[uWords];
-  DBG_ASSERT(pBuffer);
+  if (pBuffer == nullptr) {
+    m_puPixels = nullptr;
+    return false;
+  }
   pBuffer[0] = 1;
   m_puPixels = pBuffer + 1;
   m_iStride = iWidth;
   m_rBounds = {0, 0, static_cast<uint32_t>(iWidth), static_cast<uint32_t>(iHeight)};
   m_uFlags = GFXDC_COUNTED;
+  return true;
 }
 
 void gfxdc_sw::AttachBuffer(uint32_t* puPixels, uint32_t uWidth, uint32_t uHeight, int32_t iStride) {
@@ -312,6 +321,19 @@ void gfxdc_sw::Resize(int32_t iWidth, int32_t iHeight) {
   FreeBuffer();
   AllocBuffer(iWidth, iHeight);
   ResetState();
+}
+
+bool gfxdc_sw::TryResize(int32_t iWidth, int32_t iHeight) {
+  FreeBuffer();
+  bool bOk = TryAllocBuffer(iWidth, iHeight);
+  if (!bOk) {
+    m_puPixels = nullptr;
+    m_rBounds = {0, 0, 0, 0};
+    m_iStride = 0;
+    m_uFlags = 0;
+  }
+  ResetState();
+  return bOk;
 }
 
 void gfxdc_sw::ResetState() {

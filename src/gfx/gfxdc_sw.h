@@ -46,9 +46,17 @@ class gfxdc_sw {
   // Slot 6: a counted buffer loses this canvas's reference and is freed at
   // 0; callers follow it at once with AllocBuffer or ShareBuffer.
   virtual void FreeBuffer();
+  // Slot 7: AllocBuffer that gives false, the canvas left without a
+  // buffer, when the memory cannot be had.
+  virtual bool TryAllocBuffer(int32_t iWidth, int32_t iHeight);
 
   // FreeBuffer, AllocBuffer (through the slot), ResetState.
   void Resize(int32_t iWidth, int32_t iHeight);
+  // As Resize, but a buffer that cannot be had leaves an empty canvas and
+  // gives false instead of ending the process: images from files and
+  // packages load through it, so a picture too big for memory is only a
+  // missing picture.
+  bool TryResize(int32_t iWidth, int32_t iHeight);
   // Clip := bounds, origin 0,0, foreground 0xFFFFFFFF, background
   // 0xFF000000, both modes GFXBLEND_OVER.
   void ResetState();

@@ -91,6 +91,11 @@ gfxdc_vivante::~gfxdc_vivante() {
 void gfxdc_vivante::Flush() {}
 
 void gfxdc_vivante::AllocBuffer(int32_t iWidth, int32_t iHeight) {
+  bool pCanvas = TryAllocBuffer(iWidth, iHeight);
+  DBG_ASSERT(pCanvas);
+}
+
+bool gfxdc_vivante::TryAllocBuffer(int32_t iWidth, int32_t iHeight) {
   DBG_ASSERT(iWidth>=0);
   DBG_ASSERT(iHeight>=0);
   uint64_t uRow = (4ull * static_cast<uint32_t>(iWidth) + GPU_ALIGN - 1) / GPU_ALIGN * GPU_ALIGN;
@@ -122,8 +127,10 @@ void gfxdc_vivante::AllocBuffer(int32_t iWidth, int32_t iHeight) {
       gcoHAL_ScheduleEvent(vHal, &free);
     }
   }
-  if (!pCanvas) m_puPixels = nullptr;
-  DBG_ASSERT(pCanvas);
+  if (!pCanvas) {
+    m_puPixels = nullptr;
+    return false;
+  }
 
   memset(pCanvas, 0, GPUBUF_HEADER_BYTES);
   memcpy(pCanvas + GPUBUF_NODE, &uNode, 8);
@@ -138,6 +145,7 @@ void gfxdc_vivante::AllocBuffer(int32_t iWidth, int32_t iHeight) {
   m_rBounds = rect{0, 0, static_cast<uint32_t>(iWidth), static_cast<uint32_t>(iHeight)};
   m_iStride = static_cast<int32_t>(uRow / 4);
   m_uFlags = GFXDC_COUNTED | GFXDC_GPU;
+  return true;
 }
 
 void gfxdc_vivante::ShareBuffer(uint32_t* puPixels, const rect& rBounds, int32_t iStride, uint32_t uFlags) {

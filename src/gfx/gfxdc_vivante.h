@@ -41,6 +41,7 @@ class gfxdc_vivante : public gfxdc_sw {
   // A new counted GPU buffer of w x h; the previous one is not released.
   // Out of video memory ends the process ("pCanvas").
   void AllocBuffer(int32_t iWidth, int32_t iHeight) override;
+  bool TryAllocBuffer(int32_t iWidth, int32_t iHeight) override;
   void ShareBuffer(uint32_t* puPixels, const rect& rBounds, int32_t iStride, uint32_t uFlags) override;
   void FreeBuffer() override;
 

@@ -49,7 +49,8 @@ class LinuxGfx : public testing::Test {
     ASSERT_NE(mkdtemp(&m_sDir[0]), nullptr);
     m_sPath = m_sDir + "/fb0";
     // The board description names the framebuffer, as on the machine.
-    ASSERT_TRUE(m_root.WriteBoard("<fb>" + m_sPath);
+    ASSERT_TRUE(m_root.WriteBoard("<fb>" + m_sPath + "</fb>"));
+    syscfg::Load();
   }
   void TearDown() override {
     gfx::Shutdown();

@@ -34,7 +34,8 @@ class FbShot : public testing::Test {
     ASSERT_NE(mkdtemp(&m_sDir[0]), nullptr);
     m_sFb = m_sDir + "/fb0";
     // The board description names the framebuffer, as on the machine.
-    ASSERT_TRUE(m_root.WriteBoard("<fb>" + m_sFb);
+    ASSERT_TRUE(m_root.WriteBoard("<fb>" + m_sFb + "</fb>"));
+    syscfg::Load();
     testing::internal::CaptureStdout();
     bool bOk = gfx::Init();
     testing::internal::GetCapturedStdout();
