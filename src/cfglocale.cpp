@@ -3,13 +3,13 @@
 #include <stdio.h>
 #include <syslog.h>
 
-#include <memory>
+#include <new>
 
 #include "base/dbg.h"
 #include "base/filesys.h"
-#include "base/xpath.h"
 #include "base/xpathdoc.h"
 #include "base/xpathitt.h"
+#include "cfgsyrup.h"
 #include "datalog.h"
 #include "images.h"
 #include "pages.h"
@@ -31,41 +31,63 @@ void Pointers(cfglocalerec& rec) {
 
 }  // namespace
 
-cfglocale::cfglocale() : m_vLocales(1), m_uLangCount(0), m_uCurrent(0) {}
+cfglocale::cfglocale() { Restart(); }
 
-uint32_t cfglocale::GetLocaleCount() const { return static_cast<uint32_t>(m_vLocales.size()); }
+void cfglocale::Restart() {
+  m_vpLocales.reset(new (std::nothrow) cfglocalerec[INITIAL_CAPACITY]);
+  DBG_ASSERT(m_vpLocales);
+  m_uCapacity = INITIAL_CAPACITY;
+  m_uLocaleCount = 1;
+}
+
+void cfglocale::Append(const cfglocalerec& rec) {
+  if (m_uLocaleCount == m_uCapacity) {
+    std::unique_ptr<cfglocalerec[]> vpTemp(new (std::nothrow) cfglocalerec[m_uCapacity * 2]);
+    DBG_ASSERT(vpTemp);
+    for (uint32_t i = 0; i < m_uLocaleCount; ++i) vpTemp[i] = m_vpLocales[i];
+    m_vpLocales = std::move(vpTemp);
+    m_uCapacity *= 2;
+  }
+  m_vpLocales[m_uLocaleCount++] = rec;
+}
+
+uint32_t cfglocale::GetLocaleCount() const { return m_uLocaleCount; }
 uint32_t cfglocale::GetCurrentLocale() const { return m_uCurrent; }
 uint32_t cfglocale::GetCurrentLanguage() const { return m_uLanguage; }
 
 uint32_t cfglocale::FindLocale(const wchar_t* pszId) const {
-  for (uint32_t i = 0; i < m_vLocales.size(); ++i)
-    if (m_vLocales[i].m_wsId == pszId) return i;
+  for (uint32_t i = 0; i < m_uLocaleCount; ++i)
+    if (m_vpLocales[i].m_wsId == (pszId ? pszId : L"")) return i;
   return 0;
 }
 
 widestr cfglocale::GetLocaleId(uint32_t uLocale) const {
-  DBG_ASSERT(uLocale<m_vLocales.size());
-  return m_vLocales[uLocale].m_wsId;
+  DBG_ASSERT(uLocale<m_uLocaleCount);
+  return m_vpLocales[uLocale].m_wsId;
 }
 
 const std::vector<widestr>& cfglocale::GetLanguages(uint32_t uLocale) const {
-  DBG_ASSERT(uLocale<m_vLocales.size());
-  return m_vLocales[uLocale].m_vCodes;
+  DBG_ASSERT(uLocale<m_uLocaleCount);
+  return m_vpLocales[uLocale].m_vCodes;
 }
 
 uint32_t cfglocale::FindLanguage(uint32_t uLocale, const phrasetable& table) const {
-  DBG_ASSERT(uLocale<m_vLocales.size());
-  for (const widestr& s : m_vLocales[uLocale].m_vCodes) {
+  DBG_ASSERT(uLocale<m_uLocaleCount);
+  for (const widestr& s : m_vpLocales[uLocale].m_vCodes) {
     uint32_t u = table.FindLanguage(s.c_str());
     if (u != 0) return u;
   }
   return 0;
 }
 
+uint32_t cfglocale::FindLanguageCode(const wchar_t* pszCode) const { return vPhraseTable.FindLanguage(pszCode); }
+
+const wchar_t* cfglocale::GetLanguageCode(uint32_t uLanguage) const { return vPhraseTable.GetLanguageCode(uLanguage); }
+
 // Makes the locale and its language current and tells everyone.
 void cfglocale::Select(uint32_t uLocale, uint32_t uReloadMask) {
   m_uCurrent = uLocale;
-  cfglocalerec& rec = m_vLocales[uLocale];
+  cfglocalerec& rec = m_vpLocales[uLocale];
   m_uLanguage = rec.m_uLanguage;
   vPhraseTable.SetLanguage(m_uLanguage);
   Pointers(rec);
@@ -78,7 +100,7 @@ void cfglocale::Select(uint32_t uLocale, uint32_t uReloadMask) {
 
 void cfglocale::SetLocale(uint32_t uLocale, bool bQuiet) {
   vCalls.emplace_back(uLocale, bQuiet);
-  if (uLocale >= m_vLocales.size()) uLocale = 0;
+  if (uLocale >= m_uLocaleCount) uLocale = 0;
   if (uLocale == m_uCurrent) return;
   Select(uLocale, bQuiet ? IMGCAT_MENU : LOCALE_RELOAD_MASK);
 }
@@ -86,13 +108,19 @@ void cfglocale::SetLocale(uint32_t uLocale, bool bQuiet) {
 bool cfglocale::Load() {
   m_uLangCount = vPhraseTable.GetLanguageCount();
   datalog::SetLocaleLanguages(nullptr, 0);  // the codes it pointed at go now
-  m_vLocales.assign(1, cfglocalerec());
+  for (uint32_t i = 1; i < m_uLocaleCount; ++i) m_vpLocales[i] = cfglocalerec();
+  m_vpLocales[0] = cfglocalerec();
+  m_uLocaleCount = 1;
   images::ResetCategories(IMGCAT_FLAGS);
   std::unique_ptr<xpathdoc> pDoc(xpathdoc::Open(filesys::GetPath(FSDIR_INSTALL, nullptr, L"locale.xml", false)));
   if (!pDoc) {
     syslog(LOG_NOTICE, "Could not open locale.xml\n");
     pDoc.reset(xpathdoc::Create(xpathstr(L"locales")));
-    if (!pDoc) return false;
+    if (!pDoc) {
+      // The current locale keeps pointing at a valid entry.
+      if (m_uCurrent >= m_uLocaleCount) m_uCurrent = 0;
+      return false;
+    }
   }
   std::unique_ptr<xpathitt> pIt(pDoc->Select(xpathstr(L"/locales/locale")));
   for (; pIt && pIt->IsValid(); pIt->Next()) {
@@ -100,12 +128,12 @@ bool cfglocale::Load() {
     widestr id;
     if (!pIt->GetText(xpathstr(L"id"), id) || id.GetLength() == 0) continue;
     // The id names the flag file: only a bare name, whose file exists.
-    widestr flag = id + L".tga";
     if (!images::IsBareName(id.c_str())) continue;
+    const widestr flag = id + L".tga";
     FILE* pFlag = fopen(filesys::GetPath(FSDIR_FLAGS, nullptr, flag.c_str(), false), "rb");
     if (!pFlag) continue;
     fclose(pFlag);
-    images::SetImage(IMGCAT_FLAGS, static_cast<uint32_t>(m_vLocales.size()), flag);
+    images::SetImage(IMGCAT_FLAGS, m_uLocaleCount, flag);
     rec.m_wsId = id;
     std::unique_ptr<xpathitt> pLang(pIt->Select(xpathstr(L"lang")));
     for (; pLang && pLang->IsValid(); pLang->Next()) {
@@ -117,28 +145,29 @@ bool cfglocale::Load() {
       rec.m_uLanguage = vPhraseTable.FindLanguage(s.c_str());
       if (rec.m_uLanguage != 0) break;
     }
-    m_vLocales.push_back(rec);
+    Append(rec);
   }
   pIt.reset();
   pDoc.reset();
-  Select(m_vLocales.size() > 1 ? 1 : 0, LOCALE_RELOAD_MASK);
-  return images::CreateSets(static_cast<uint32_t>(m_vLocales.size()));
+  Select(m_uLocaleCount > 1 ? 1 : 0, LOCALE_RELOAD_MASK);
+  return images::CreateSets(m_uLocaleCount);
 }
 
 void cfglocale::Reset() {
+  vBrandDb.Reset();
   datalog::SetLocaleLanguages(nullptr, 0);
-  m_vLocales.assign(1, cfglocalerec());
+  Restart();
   if (m_uCurrent != 0) Select(0, LOCALE_RELOAD_MASK);
   images::ResetCategories(IMGCAT_FLAGS);
 }
 
 void cfglocaleseam::SetIds(const std::vector<widestr>& vIds) {
   datalog::SetLocaleLanguages(nullptr, 0);
-  vCfgLocale.m_vLocales.assign(1, cfglocalerec());
+  vCfgLocale.Restart();
   for (const widestr& id : vIds) {
     cfglocalerec rec;
     rec.m_wsId = id;
-    vCfgLocale.m_vLocales.push_back(rec);
+    vCfgLocale.Append(rec);
   }
   vCfgLocale.m_uCurrent = 0;
 }

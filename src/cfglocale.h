@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,8 @@ class cfglocale {
   // Reads locale.xml of the installation folder; false only when not even
   // an empty list could be made or the image sets cannot be created.
   bool Load();
-  // Back to the default locale alone.
+  // Back to the default locale alone; the brand database goes back to its
+  // built-in records with it.
   void Reset();
 
   // Locales including the built-in default at index 0.
@@ -47,13 +49,26 @@ class cfglocale {
   // the menu images when quiet).
   void SetLocale(uint32_t uLocale, bool bQuiet);
 
+  // Index of a code among the text table's languages (0 when absent), and
+  // the code of a text-table language.
+  uint32_t FindLanguageCode(const wchar_t* pszCode) const;
+  const wchar_t* GetLanguageCode(uint32_t uLanguage) const;
+
+  static constexpr uint32_t INITIAL_CAPACITY = 10;
+
  private:
   friend struct cfglocaleseam;
+  // Entry 0 alone, in a new array of the initial capacity.
+  void Restart();
+  // Appends an entry, doubling the array when it is full.
+  void Append(const cfglocalerec& rec);
   void Select(uint32_t uLocale, uint32_t uReloadMask);
 
-  std::vector<cfglocalerec> m_vLocales;  // entry 0 is the default locale
-  uint32_t m_uLangCount;
-  uint32_t m_uCurrent;
+  std::unique_ptr<cfglocalerec[]> m_vpLocales;  // entry 0 is the default locale
+  uint32_t m_uLocaleCount = 0;
+  uint32_t m_uCapacity = 0;
+  uint32_t m_uLangCount = 0;
+  uint32_t m_uCurrent = 0;
   uint32_t m_uLanguage = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "cfgsyrup.h"
 #include "images.h"
 #include "pages.h"
 #include "support/tmproot.h"
@@ -103,6 +104,68 @@ TEST_F(CfgLocaleTest, WithoutLocaleXmlOnlyTheDefault) {
   Locales("<locale><id>us</id><lang>en</lang></locale>");  // its flag is missing
   ASSERT_TRUE(loc.Load());
   EXPECT_EQ(loc.GetLocaleCount(), 1u);
+}
+
+// The mask of every images event posted so far.
+std::vector<uint32_t> ImageMasks() {
+  std::vector<uint32_t> v;
+  for (const pages::seam::call& c : pages::seam::Calls())
+    if (!c.bSetMainPage && c.uCode == notifycode::IMAGES) v.push_back(c.uArg1);
+  return v;
+}
+
+TEST_F(CfgLocaleTest, ManyLocalesAndWhatSelectingReloads) {
+  std::string sBody;
+  for (int i = 0; i < 12; ++i) {
+    const std::string sId = "m" + std::to_string(i);
+    Flag(sId + ".tga");
+    sBody += "<locale><id>" + sId + "</id><lang>" + (i % 2 ? "de" : "fr") + "</lang></locale>";
+  }
+  Locales(sBody);
+  cfglocale loc;
+  ASSERT_TRUE(loc.Load());
+  ASSERT_EQ(loc.GetLocaleCount(), 13u);  // past the first ten entries
+  for (uint32_t i = 1; i < 13; ++i)
+    EXPECT_EQ(loc.GetLocaleId(i), widestr::FromUtf8(("m" + std::to_string(i - 1)).c_str()));
+  EXPECT_EQ(loc.FindLocale(L"m11"), 12u);
+  EXPECT_EQ(loc.GetCurrentLanguage(), vPhraseTable.FindLanguage(L"fr"));
+  images::StartLoading();  // reloads now post their event at once
+
+  // Selecting: the language event, then the images of all categories but
+  // the flag, custom and background ones; only the menu images when quiet.
+  struct row {
+    uint32_t uSelect;
+    bool bQuiet;
+    const wchar_t* pszLang;
+    std::vector<uint32_t> vMasks;
+  };
+  const row rows[] = {
+      {2, false, L"de", {0x7FD3}},
+      {3, true, L"fr", {IMGCAT_MENU}},
+      {3, false, L"fr", {}},
+  };
+  for (const row& r : rows) {
+    pages::seam::Clear();
+    loc.SetLocale(r.uSelect, r.bQuiet);
+    EXPECT_EQ(loc.GetCurrentLanguage(), vPhraseTable.FindLanguage(r.pszLang));
+    EXPECT_EQ(std::wstring(vPhraseTable.GetLanguageCode(vPhraseTable.SetLanguage(0))), r.pszLang);  // the table follows
+    vPhraseTable.SetLanguage(loc.GetCurrentLanguage());
+    EXPECT_EQ(pages::seam::CountEvents(notifycode::LANGUAGE), r.vMasks.empty() ? 0u : 1u);
+    EXPECT_EQ(ImageMasks(), r.vMasks);
+  }
+
+  // Reset: the default alone, the language event, and the brands back to
+  // the built-in records.
+  cfgsyrup s;
+  s.m_wsId = L"cola";
+  cfgsyrupseam::Add(vBrandDb, s);
+  pages::seam::Clear();
+  loc.Reset();
+  EXPECT_EQ(loc.GetLocaleCount(), 1u);
+  EXPECT_EQ(loc.GetCurrentLocale(), 0u);
+  EXPECT_EQ(pages::seam::CountEvents(notifycode::LANGUAGE), 1u);
+  EXPECT_EQ(vBrandDb.FindById(L"cola"), -1);
+  EXPECT_EQ(vBrandDb.FindById(L"builtin-soda"), 1);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ inline void AddSyrups() {
   s.m_afRatio[1] = 4.6f;
   s.m_uWater = 1;
   s.m_bComboAllow = 1;  // every flavour but vanilla
-  s.m_vCombo = {L"vanilla"};
+  s.m_awsCombo = {L"vanilla"};
   cfgsyrupseam::Add(vBrandDb, s);
   s = cfgsyrup();
   s.m_wsId = L"lemon";
@@ -41,7 +41,7 @@ inline void AddSyrups() {
   s.m_uWater = 0;
   s.m_bXcarb = 1;
   s.m_bComboAllow = 0;  // only cherry
-  s.m_vCombo = {L"cherry"};
+  s.m_awsCombo = {L"cherry"};
   cfgsyrupseam::Add(vBrandDb, s);
   s = cfgsyrup();
   s.m_wsId = L"orange";
