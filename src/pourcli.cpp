@@ -30,8 +30,7 @@
 #include <string>
 
 #include "base/os.h"
-#include "cfgmodel.h"
-#include "cfgsetting.h"
+#include "cfgload.h"
 #include "datalog.h"
 #include "dispctllib/comm.h"
 #include "dispctllib/ctl.h"
@@ -196,8 +195,9 @@ int main(int argc, char** argv) {
   datalog::SocketInit();
   datalog::Init();
   // The configuration lives below QUORLO_ROOT; without it there is none, and
-  // every pour is refused.
-  if (getenv("QUORLO_ROOT") != nullptr && vCfgModel.Load() && vCfgSetting.Load()) {
+  // every pour is refused. The load sequence reads the machine model, the
+  // locales, the brand and flavour databases and the settings in order.
+  if (getenv("QUORLO_ROOT") != nullptr && cfg::LoadConfiguration()) {
     so::Init();
     so::UpdateSoldOut();
     datalog::SendConfiguration();  // with the sensors now known
