@@ -1,5 +1,7 @@
 #include "cfgsetting.h"
 
+#include <libxml/tree.h>
+
 #include <stdio.h>
 #include <syslog.h>
 
@@ -186,6 +188,12 @@ bool cfgsetting::Exists(const widestr& path) const {
 
 bool cfgsetting::Load() {
   std::unique_ptr<xpathdoc> pNew(xpathdoc::Open(filesys::GetPath(FSDIR_DATA, nullptr, L"settings.xml", false)));
+  // A document of another kind (from a stick, say) is no settings document:
+  // every path below would miss it, so it is taken as no file at all.
+  if (pNew) {
+    xmlNodePtr pRoot = xmlDocGetRootElement(pNew->GetDoc());
+    if (pRoot == nullptr || xmlStrcmp(pRoot->name, reinterpret_cast<const xmlChar*>("settings")) != 0) pNew.reset();
+  }
   if (!pNew) {
     syslog(LOG_NOTICE, "Could not open settings.xml\n");
     pNew.reset(xpathdoc::Create(L"settings"));
@@ -440,20 +448,16 @@ void cfgsetting::BindValves() {
       m_avValve[iValve].Attach(pAuxContext, iValve);
     }
   }
-  int n = 1;
-  {
-    std::unique_ptr<xpathitt> pIt(m_pDoc->Select(L"/settings/valves/valve"));
-    if (pIt) n += pIt->GetCount();
-  }
+  // Valves without an element get a new one at the end of the valve list
+  // the loader reads; it is addressed by the context returned, not by its
+  // position, which would miss when the document holds several lists.
   for (uint32_t u = 0; u < vCfgModel.GetValveCount(); ++u) {
     if (m_avValve[u].GetIndex() >= 0) continue;
-    const widestr elem = widestr(L"/settings/valves/valve[") + util::LongToText(n) + L"]";
-    Write(elem + L"/physical", vCfgModel.GetValve(u).m_wsPhysical);
-    std::unique_ptr<xpathitt> pIt(m_pDoc->Select(elem));
-    xpathcontext* pAuxContext = pIt && pIt->IsValid() ? xpathcontext::FromNode(pIt->GetNode()) : nullptr;
-    DBG_ASSERT(pAuxContext);
+    std::unique_ptr<xpathcontext> pValves(m_pDoc->GetOrCreateElement(L"/settings/valves"));
+    xpathcontext* pAuxContext = pValves ? pValves->AddChild(L"valve", L"") : nullptr;
+    if (pAuxContext == nullptr) continue;  // left detached: its setters do nothing
+    pAuxContext->SetText(L"physical", vCfgModel.GetValve(u).m_wsPhysical);
     m_avValve[u].Attach(pAuxContext, static_cast<int32_t>(u));
-    ++n;
   }
 }
 

@@ -177,8 +177,11 @@ void ReadUser(const xpathdoc* pDoc, uint32_t uIndex, uint32_t uTakeMask) {
   widestr sText;
   widestr sBase = def.m_pszName ? Child(L"/security/users", def.m_pszName) : widestr();
   if (!def.m_pszName || !pDoc->GetText(sBase, sText)) {
+    // The default word goes through the same mask as a document's word: an
+    // import that lacks a user must not hand out permissions the importing
+    // user does not hold.
     state.m_uHash = vFactory.m_auDefaultHash[uIndex];
-    state.m_uPerms = def.m_uDefaultPerms;
+    state.m_uPerms = (def.m_uDefaultPerms & uTakeMask & ~def.m_uFixedMask) | (def.m_uDefaultPerms & def.m_uFixedMask);
     return;
   }
   state.m_uHash = pDoc->GetText(Child(sBase, L"password"), sText) ? ParseHash(sText) : SECURE_NO_PASSCODE;

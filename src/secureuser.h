@@ -39,8 +39,8 @@ enum {
 // seed word followed by the low 16 bits of each character. Hashes already
 // stored in security documents verify only with these very values.
 constexpr uint32_t PASSCODE_HASH_SEED = 0x5A17;
-constexpr uint32_t PASSCODE_HASH_MODULUS = 0xFFFFFFFBu;  // 4294967291, prime
-constexpr uint32_t PASSCODE_HASH_BASE = 6;
+constexpr uint32_t PASSCODE_HASH_MODULUS = 0xC000003Du;  // 3221225533, prime
+constexpr uint32_t PASSCODE_HASH_BASE = 13;
 
 class secureuser {
  public:

@@ -403,6 +403,24 @@ TEST_F(securetest, ImportByUser) {
   EXPECT_EQ(datalog::seam::Count("LogEvent security import "), 1u);
 }
 
+// A document that lacks a user gives that user its defaults, but only with
+// the permissions the importing user holds itself.
+TEST_F(securetest, ImportOfADocumentWithoutAUserGrantsNothingNew) {
+  Start(ReadAll(SAMPLE_FACTORY));
+  ASSERT_TRUE(secure::Login(L"9084", 0));
+  for (uint32_t p : {SECURE_PERM_LOGIN, SECURE_PERM_CFGPWD, SECURE_PERM_CFGUSR})
+    ASSERT_TRUE(secure::GetUser(6)->SetPermission(p, true));
+  ASSERT_TRUE(secure::GetUser(6)->SetPasscode(L"5555"));
+  ASSERT_TRUE(secure::GetUser(4)->Clear());
+  ASSERT_TRUE(secure::Login(L"5555", 0));  // level5: login, cfgpwd, cfgusr
+  ASSERT_TRUE(m_root.WriteFile("/usb/other.xml", "<whatever/>"));
+  ASSERT_EQ(secure::ImportSecurity(m_root.Path("/usb/other.xml").c_str()), 0u);
+  // level3's default word is 0x800003E7; of it only what level5 holds stays.
+  // (login, cfgpwd and cfgusr, plus the entry mode and "pwd" that always come).
+  EXPECT_EQ(vSecureUserState[4].m_uPerms, 0x800003E7u & 0x8000000Fu);
+  EXPECT_FALSE(secure::GetUser(4)->HasPermission(5));  // "light"
+}
+
 TEST_F(securetest, ChallengeKeptFor24Hours) {
   Start(ReadAll(SAMPLE_FACTORY));
   m_clock.Set(1234567);
@@ -492,7 +510,7 @@ TEST_F(securetest, NoSecretsInLogs) {
   for (const std::string& s : datalog::seam::Calls()) sOut += s + "\n";
   EXPECT_NE(sOut.find("Bad factory passcode of level1"), std::string::npos) << sOut;
   const char* const SECRETS[] = {"8.52", "528.", "8041", "9084",  "5826", "1111",     "4444",     "1.11",
-                                 "3333", "4332", "4331", "52.81", "12a4", "167DF2AE", "4DDB8FD2", "FD2400E3"};
+                                 "3333", "4332", "4331", "52.81", "12a4", "A8B87BFA", "3A7565D5", "04E85614"};
   for (const char* psz : SECRETS) EXPECT_EQ(sOut.find(psz), std::string::npos) << psz << " in:\n" << sOut;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,6 +44,25 @@ class secureusertest : public ::testing::Test {
   tmproot m_root;
 };
 
+TEST(secureuserhash, EveryKeypadCodeHasItsOwnHash) {
+  // A shared hash would let another code log in as its user (the override
+  // code's twin would skip the recovery challenge).
+  const wchar_t kKeys[] = L"0123456789.";
+  std::set<uint32_t> seen;
+  wchar_t acCode[5] = {0, 0, 0, 0, 0};
+  for (int a = 0; a < 11; ++a)
+    for (int b = 0; b < 11; ++b)
+      for (int c = 0; c < 11; ++c)
+        for (int d = 0; d < 11; ++d) {
+          acCode[0] = kKeys[a];
+          acCode[1] = kKeys[b];
+          acCode[2] = kKeys[c];
+          acCode[3] = kKeys[d];
+          seen.insert(secure::HashPasscode(acCode));
+        }
+  EXPECT_EQ(seen.size(), 11u * 11u * 11u * 11u);
+}
+
 TEST(secureuserhash, KnownValues) {
   // Written down from the hash's definition with the machine's constants.
   struct row {
@@ -49,14 +70,14 @@ TEST(secureuserhash, KnownValues) {
     uint32_t uHash;
   };
   const row ROWS[] = {
-      {L"", 0x839B2F4Fu},
-      {nullptr, 0x839B2F4Fu},
-      {L"8.52", 0xB040F769u},
-      {L"1234", 0x4F0800DDu},
-      {L"12", 0xF24A9D6Du},
+      {L"", 0x07131FABu},
+      {nullptr, 0x07131FABu},
+      {L"8.52", 0xA74887FBu},
+      {L"1234", 0x1300F4A7u},
+      {L"12", 0xA4F44138u},
       // A character whose low 16 bits are 0 ends the text.
-      {L"12\U0001000034", 0xF24A9D6Du},
-      {L"2222", 0x3234AEADu},
+      {L"12\U0001000034", 0xA4F44138u},
+      {L"2222", 0x8E1B9E82u},
   };
   for (const row& r : ROWS) EXPECT_EQ(secure::HashPasscode(r.pszText), r.uHash) << (r.pszText ? "text" : "null");
 }
