@@ -107,6 +107,32 @@ TEST(CfgSettingLoad, MissingFileGivesNewDocument) {
   EXPECT_EQ(datalog::seam::Count("SendConfiguration"), 2u);
 }
 
+// Documents from a stick that are no proper settings: the load goes on with
+// every valve bound, never ending the process.
+TEST(CfgSettingLoad, ForeignRootOrSplitValveListStillLoads) {
+  struct row {
+    const char* pszName;
+    const char* pszDoc;
+  };
+  const row rows[] = {
+      {"another root", "<config><valves><valve><physical>FF1</physical></valve></valves></config>"},
+      {"two valve lists",
+       "<settings><valves><valve><physical>FF1</physical><ratio>4.5</ratio></valve>"
+       "<valve><physical>FF2</physical></valve></valves>"
+       "<valves><valve><physical>FF3</physical></valve></valves></settings>"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.pszName);
+    cfgtest::machine m("conf-fcv.xml");
+    m.PutSettings(r.pszDoc);
+    ASSERT_TRUE(m.Load());
+    for (uint32_t u = 0; u < vCfgModel.GetValveCount(); ++u) EXPECT_GE(vCfgSetting.GetValve(u).GetIndex(), 0) << u;
+    ASSERT_TRUE(vCfgSetting.Save());
+    ASSERT_TRUE(m.Load()) << "the saved file loads again";
+    for (uint32_t u = 0; u < vCfgModel.GetValveCount(); ++u) EXPECT_GE(vCfgSetting.GetValve(u).GetIndex(), 0) << u;
+  }
+}
+
 // Clamps, defaults and repairs of a document full of bad values.
 TEST(CfgSettingLoad, ClampsAndRepairs) {
   cfgtest::machine m("conf-mixed.xml");
