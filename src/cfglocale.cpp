@@ -99,6 +99,8 @@ void cfglocale::Select(uint32_t uLocale, uint32_t uReloadMask) {
 }
 
 void cfglocale::SetLocale(uint32_t uLocale, bool bQuiet) {
+  // Recorded for tests; only the newest part is kept on a running machine.
+  if (vCalls.size() >= 4096) vCalls.erase(vCalls.begin(), vCalls.begin() + 2048);
   vCalls.emplace_back(uLocale, bQuiet);
   if (uLocale >= m_uLocaleCount) uLocale = 0;
   if (uLocale == m_uCurrent) return;

@@ -326,6 +326,9 @@ bool cfgsyrupdb::LoadPackage(uint8_t uDirKind, const widestr& name, bool bReplac
     }
     uint32_t uItems = 0;
     if (!pkgcache::GetItemCount(sPath.c_str(), uItems)) uItems = 0;
+    // Item numbers are 16-bit: a directory claiming more items (a hostile
+    // package's count can be its file size over 8) needs no table beyond.
+    if (uItems > 0x10000u) uItems = 0x10000u;
     vTypes.assign(uItems, ITEM_UNUSABLE);
     std::unique_ptr<xpathitt> pRes(pDoc->Select(xpathstr(L"/*/resources/resource")));
     for (; pRes && pRes->IsValid(); pRes->Next()) {

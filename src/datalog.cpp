@@ -394,6 +394,10 @@ void SetStatusDocument(xpathdoc* pDoc) {
 namespace seam {
 
 std::vector<std::string>& Calls() { return vSeamCalls; }
+void Record(const std::string& sLine) {
+  if (vSeamCalls.size() >= 4096) vSeamCalls.erase(vSeamCalls.begin(), vSeamCalls.begin() + 2048);
+  vSeamCalls.push_back(sLine);
+}
 void Clear() { vSeamCalls.clear(); }
 
 unsigned Count(const std::string& sLine) {

@@ -143,6 +143,9 @@ dlogstatusitt GetLoggerStatus(uint32_t n);
 namespace seam {
 
 std::vector<std::string>& Calls();
+// Appends one call; past 4096 the older half goes, so a running machine
+// does not collect them without end.
+void Record(const std::string& sLine);
 void Clear();
 // Number of recorded calls equal to the line.
 unsigned Count(const std::string& sLine);

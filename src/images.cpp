@@ -70,6 +70,8 @@ std::vector<images::seam::call> vCalls;
 
 void Record(uint32_t uKind, uint32_t uCategory, uint32_t uIndex, uint32_t uDirKind = 0,
             const widestr& name = widestr(), uint32_t uEntry = 0, uint32_t uType = 0) {
+  // The record is for tests; a running machine keeps only the newest part.
+  if (vCalls.size() >= images::seam::MAX_CALLS) vCalls.erase(vCalls.begin(), vCalls.begin() + vCalls.size() / 2);
   vCalls.push_back(images::seam::call{uKind, uCategory, uIndex, uDirKind, name, uEntry, uType});
 }
 

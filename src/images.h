@@ -195,6 +195,9 @@ namespace seam {
 // Every descriptor and reference call, recorded for the configuration
 // model's tests until they read the library's own state.
 enum : uint32_t { SETIMAGE, SETIMAGEEX, ADDREF, RELEASE, CLEARREFCOUNTS };
+// Past this many calls the older half is dropped, so that a running machine
+// does not collect them without end.
+constexpr size_t MAX_CALLS = 4096;
 
 struct call {
   uint32_t uKind;      // one of the values above

@@ -1,6 +1,7 @@
 #include "gfx/gfxdc_sw.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <new>
@@ -286,8 +287,10 @@ void gfxdc_sw::AllocBuffer(int32_t iWidth, int32_t iHeight) {
 bool gfxdc_sw::TryAllocBuffer(int32_t iWidth, int32_t iHeight) {
   DBG_ASSERT(iWidth >= 0);
   DBG_ASSERT(iHeight >= 0);
-  const size_t uWords = static_cast<size_t>(iWidth) * static_cast<size_t>(iHeight) + 1;
-  uint32_t* pBuffer = new (std::nothrow) uint32_t[uWords];
+  // Counted in 64 bits: on the 32-bit target a large image would wrap.
+  const uint64_t uWords = static_cast<uint64_t>(iWidth) * static_cast<uint64_t>(iHeight) + 1;
+  uint32_t* pBuffer =
+      uWords <= SIZE_MAX / sizeof(uint32_t) ? new (std::nothrow) uint32_t[static_cast<size_t>(uWords)] : nullptr;
   if (pBuffer == nullptr) {
     m_puPixels = nullptr;
     return false;

@@ -15,24 +15,23 @@ bool IntersectRect(rect& a, const rect& b) {
     a.w = 0;
     return false;
   }
-  const int64_t iRight = Right(a);
-  const int64_t iBottom = Bottom(a);
-  // Sizes shrink in wrapping unsigned arithmetic and are read back signed,
-  // so a rect that ends up with nothing left is seen as empty.
-  if (b.x > a.x) {
-    a.w -= static_cast<uint32_t>(static_cast<int64_t>(b.x) - a.x);
-    a.x = b.x;
+  // Edges in 64 bits with the sizes read as signed values, so that a
+  // negative size is empty and rects reaching past the 32-bit range cannot
+  // wrap into a result larger than b: the result always lies inside b.
+  const int64_t iLeft = a.x > b.x ? a.x : b.x;
+  const int64_t iTop = a.y > b.y ? a.y : b.y;
+  const int64_t iRight = Right(a) < Right(b) ? Right(a) : Right(b);
+  const int64_t iBottom = Bottom(a) < Bottom(b) ? Bottom(a) : Bottom(b);
+  a.x = static_cast<int32_t>(iLeft);
+  a.y = static_cast<int32_t>(iTop);
+  if (iRight <= iLeft || iBottom <= iTop) {
+    a.w = 0;
+    a.h = 0;
+    return false;
   }
-  if (b.y > a.y) {
-    a.h -= static_cast<uint32_t>(static_cast<int64_t>(b.y) - a.y);
-    a.y = b.y;
-  }
-  if (iRight > Right(b)) a.w -= static_cast<uint32_t>(iRight - Right(b));
-  if (iBottom > Bottom(b)) a.h -= static_cast<uint32_t>(iBottom - Bottom(b));
-  if (static_cast<int32_t>(a.w) > 0 && static_cast<int32_t>(a.h) > 0) return true;
-  a.w = 0;
-  a.h = 0;
-  return false;
+  a.w = static_cast<uint32_t>(iRight - iLeft);
+  a.h = static_cast<uint32_t>(iBottom - iTop);
+  return true;
 }
 
 bool UnionRect(rect& a, const rect& b) {

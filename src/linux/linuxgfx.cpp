@@ -89,7 +89,9 @@ bool linuxgfx::Open(const widestr& sPath) {
     Close();
     return false;
   }
-  if (fb::GetU32(m_varInfo, fb::VAR_YRES_VIRTUAL) < 3 * m_uSpan) {
+  // A device that answers with more visible lines than the span it was
+  // given cannot hold three frames of that height either.
+  if (fb::GetU32(m_varInfo, fb::VAR_YRES_VIRTUAL) < 3 * m_uSpan || fb::GetU32(m_varInfo, fb::VAR_YRES) > m_uSpan) {
     syslog(LOG_CRIT, "linuxgfx(%d): Cannot multi buffer\n", m_iFd);
     Close();
     return false;

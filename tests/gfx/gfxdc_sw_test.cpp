@@ -250,6 +250,25 @@ TEST(GfxdcSw, DrawCoverage) {
   EXPECT_EQ(dc.GetPixel(0, 0), 0u);
 }
 
+// Rects reaching past the 32-bit range (a size with the top bit set, an
+// edge near INT32_MIN) stay inside the canvas: nothing is written or read
+// outside a buffer.
+TEST(GfxdcSw, HugeRectsStayInsideTheCanvas) {
+  const rect huge[] = {{-3, 2, 0x80000000u, 1}, {INT32_MIN, 0, 1, 1}, {-1000, -1000, 0x7FFFFFFFu, 0x7FFFFFFFu}};
+  for (const rect& h : huge) {
+    swcanvas dst(16, 16);
+    swcanvas src(40, 30);
+    rect r = h;
+    dst.FillRect(r);
+    rect s = h, d = {0, 0, 16, 16};
+    dst.Blit(GFXMOV, src, s, d, 255);
+    rect c = h;
+    dst.SetClipRect(c);
+    dst.Plot(15, 15);
+    dst.Line(-5, -5, 40, 40);
+  }
+}
+
 TEST(GfxdcSw, FillRect) {
   swcanvas dc(10, 10);
   dc.Fill(0xFF0000FFu);

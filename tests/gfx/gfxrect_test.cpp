@@ -20,6 +20,13 @@ TEST(Gfxrect, IntersectRect) {
       {{3, 4, 0, 10}, {0, 0, 100, 100}, false, {3, 4, 0, 10}},  // empty input: only w cleared
       {{3, 4, 10, 10}, {0, 0, 100, 0}, false, {3, 4, 0, 10}},
       {{0, 0, uint32_t(-5), 10}, {-100, -100, 200, 200}, false, {0, 0, 0, 0}},  // negative width
+      // Rects reaching past the 32-bit range never wrap into a result
+      // larger than b.
+      {{-3, 2, 0x80000000u, 4}, {0, 0, 100, 100}, false, {0, 2, 0, 0}},
+      {{INT32_MIN, 0, 1, 1}, {5, 0, 100, 100}, false, {5, 0, 0, 0}},
+      {{INT32_MIN, 0, 0x7FFFFFFFu, 1}, {5, 0, 100, 100}, false, {5, 0, 0, 0}},
+      {{-1000, -1000, 0x7FFFFFFFu, 0x7FFFFFFFu}, {5, 6, 100, 100}, true, {5, 6, 100, 100}},
+      {{INT32_MAX - 1, 0, 0x7FFFFFFFu, 5}, {0, 0, 100, 100}, false, {INT32_MAX - 1, 0, 0, 0}},
   };
   for (const example& e : table) {
     rect a = e.a;
