@@ -436,8 +436,9 @@ void SetBackgroundDir(const widestr& dir) {
 
 void PrefetchBackground() {
   if (vBackgroundReady) return;
-  // The sub-folder comes from a playlist: only a bare name is a folder.
-  bool bSafe = vBackgroundDir.GetLength() == 0 || IsBareName(vBackgroundDir.c_str());
+  // The sub-folder comes from a playlist: only folders below the
+  // screen-saver folder, never a way out of it.
+  bool bSafe = vBackgroundDir.GetLength() == 0 || IsSubFolder(vBackgroundDir.c_str());
   const wchar_t* pszDir = vBackgroundDir.GetLength() ? vBackgroundDir.c_str() : nullptr;
   filesysdiritt* pIt = bSafe ? filesys::OpenDir(filesys::GetPath(FSDIR_SCREENSAVER, pszDir, nullptr, false)) : nullptr;
   if (!pIt) {

@@ -186,6 +186,9 @@ void SetOwnPackagePath(const char* pszPath);
 // A name that may become a file name: not empty, no "/", no NUL, not "."
 // or "..".
 bool IsBareName(const wchar_t* pszName);
+// A folder below a directory kind: bare names joined by "/", none of them
+// empty, "." or ".." (the slide folders of screen-saver playlists nest).
+bool IsSubFolder(const wchar_t* pszFolder);
 
 // The loader thread's entry (1 on success, 0 on failure).
 int32_t LoaderThread(void* pJob);

@@ -199,6 +199,19 @@ bool IsBareName(const wchar_t* pszName) {
   return wcschr(pszName, L'/') == nullptr;
 }
 
+bool IsSubFolder(const wchar_t* pszFolder) {
+  if (!pszFolder || !*pszFolder) return false;
+  const wchar_t* pStep = pszFolder;
+  for (const wchar_t* p = pszFolder;; ++p) {
+    if (*p != L'/' && *p != 0) continue;
+    const size_t uLen = static_cast<size_t>(p - pStep);
+    if (uLen == 0 || (uLen == 1 && pStep[0] == L'.') || (uLen == 2 && pStep[0] == L'.' && pStep[1] == L'.'))
+      return false;
+    if (*p == 0) return true;
+    pStep = p + 1;
+  }
+}
+
 void FreeDecodeBuf(imgdecodebuf& buffer) {
   delete[] buffer.puPixels;
   buffer.puPixels = nullptr;
@@ -241,7 +254,7 @@ bool LoadImageFile(gfxdc& result, const imgdesc& desc, const wchar_t* pszFolder,
   }
 
   // Names from documents and packages become file names: only bare names.
-  bool bSafe = IsBareName(desc.name.c_str()) && (!pszFolder || IsBareName(pszFolder));
+  bool bSafe = IsBareName(desc.name.c_str()) && (!pszFolder || IsSubFolder(pszFolder));
   if (desc.uEntry != 0) {
     if (buf.bVerbose) {
       printf("Loading %s/%u: ", st.pszPath, static_cast<unsigned>(desc.uEntry));

@@ -160,7 +160,13 @@ void SocketInit() {
   vVideoSocket.m_iFd = -1;
 }
 
-void SocketClose() { CloseLink(); }
+// The link is down as after a lost connection: nothing is sent into a
+// closed descriptor, and a later connect sends the whole state again.
+void SocketClose() {
+  CloseLink();
+  vVideoSocket.m_uState = 0;
+  video::OnDisconnected();
+}
 
 void Init() {
   vVideo.m_Window = rect{0, 0, 100, 100};

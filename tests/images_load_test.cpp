@@ -182,6 +182,27 @@ TEST_F(ImageLoadTest, FailuresKeepThePreviousImage) {
   EXPECT_TRUE(bOk);
 }
 
+TEST(ImageFolders, SubFoldersNestButNeverLeave) {
+  struct row {
+    const wchar_t* pszFolder;
+    bool bOk;
+  };
+  const row rows[] = {{L"a", true},     {L"a/b", true},   {L"a/b/c", true}, {L"", false},   {L"/a", false},
+                      {L"a/", false},   {L"a//b", false}, {L".", false},    {L"..", false}, {L"a/../b", false},
+                      {L"a/.", false},  {L"..a", true},   {L"a..", true},   {nullptr, false}};
+  for (const row& r : rows) EXPECT_EQ(images::IsSubFolder(r.pszFolder), r.bOk) << (r.pszFolder ? "" : "null");
+}
+
+TEST_F(ImageLoadTest, ASlideFolderMayNest) {
+  ASSERT_TRUE(m_root.WriteFile("/usr/quorlo/custom/a/b/good.png", Fixture("images/rgba-4x3.png")));
+  gfxdc dc;
+  bool bOk = false;
+  Load(dc, Desc(L"good.png"), L"a/b", bOk);
+  EXPECT_TRUE(bOk);
+  Load(dc, Desc(L"good.png"), L"a/../a/b", bOk);
+  EXPECT_FALSE(bOk);
+}
+
 TEST_F(ImageLoadTest, ACanvasThatCannotBeHadIsAMissingImage) {
   Install("images/rgba-4x3.png", "good.png");
   Install("images/truecolor32-4x3.tga", "good.tga");
