@@ -2,6 +2,8 @@
 // socket: framing at NUL bytes, answers, the queue and the order in which
 // documents leave, reconnection and the peer check.
 #include <gtest/gtest.h>
+
+#include "support/otheruser.h"
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -232,26 +234,14 @@ TEST(Link, OverflowWhileDownDiscardsTheDocumentTakenBeforeTheLoss) {
 TEST(Link, PeerOfAnotherUserIsDisconnectedAndRetried) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the logger as another user";
   std::string sName = UniqueSocketName();
-  int aiReady[2];
-  ASSERT_EQ(pipe(aiReady), 0);
-  pid_t iPid = fork();
-  ASSERT_GE(iPid, 0);
-  if (iPid == 0) {
-    close(aiReady[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    dlogsim::peer other;
-    if (!other.Listen(sName)) _exit(3);
-    if (write(aiReady[1], "r", 1) != 1) _exit(4);
-    for (int i = 0; i < 3000 && other.GetConnectCount() < 5; ++i) {
-      other.Poll();
-      usleep(1000);
-    }
-    _exit(other.GetConnectCount() >= 5 ? 0 : 5);
-  }
-  close(aiReady[1]);
-  char c = 0;
-  ASSERT_EQ(read(aiReady[0], &c, 1), 1);
-  close(aiReady[0]);
+  dlogsim::peer other;
+  otheruserchild child;
+  ASSERT_TRUE(child.Start([&] { return other.Listen(sName); },
+                          [&] {
+                            other.Poll();
+                            return other.GetConnectCount() < 5;
+                          },
+                          [&] { return other.GetConnectCount() >= 5 ? 0 : 5; }, 3000));
   {
     dloglink link;
     datalog::SetSocketName(sName.c_str());
@@ -264,10 +254,8 @@ TEST(Link, PeerOfAnotherUserIsDisconnectedAndRetried) {
     }
     EXPECT_FALSE(bEverConnected);
   }
-  int iStatus = 0;
-  ASSERT_EQ(waitpid(iPid, &iStatus, 0), iPid);
   // The client kept trying, once per pass: the logger saw many connections.
-  EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
+  EXPECT_EQ(child.Wait(), 0);
 }
 
 TEST(Link, ProductionSocketNameIsTheAbstractQuorloDataLog) {

@@ -1,6 +1,8 @@
 #include "video.h"
 
 #include <gtest/gtest.h>
+
+#include "support/otheruser.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,38 +198,27 @@ TEST_F(Video, OverlongPlaylistPathIsNotSent) {
 TEST_F(Video, PlayerOfAnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a player as another user";
   std::string sName = UniqueName();
-  int aiPipe[2];
-  ASSERT_EQ(pipe(aiPipe), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(aiPipe[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-    videosim::peer other;
-    if (!other.Listen(sName)) _exit(101);
-    if (write(aiPipe[1], "r", 1) != 1) _exit(102);
-    for (int i = 0; i < 300; ++i) {
-      other.Poll();
-      usleep(2000);
-    }
-    if (!other.Received().empty()) _exit(103);
-    _exit(static_cast<int>(other.GetAcceptCount() > 20 ? 20 : other.GetAcceptCount()));
-  }
-  close(aiPipe[1]);
-  char c;
-  ASSERT_EQ(read(aiPipe[0], &c, 1), 1);
-  close(aiPipe[0]);
+  videosim::peer other;
+  otheruserchild child;
+  ASSERT_TRUE(child.Start([&] { return other.Listen(sName); },
+                          [&] {
+                            other.Poll();
+                            return true;
+                          },
+                          [&] {
+                            if (!other.Received().empty()) return 103;
+                            return static_cast<int>(other.GetAcceptCount() > 20 ? 20 : other.GetAcceptCount());
+                          },
+                          600));
   video::SetSocketName(sName.c_str());
   for (int i = 0; i < 20; ++i) {
     video::SocketPoll();
     video::Tick();
     usleep(5000);
   }
-  int iStatus = 0;
-  ASSERT_EQ(waitpid(pid, &iStatus, 0), pid);
-  ASSERT_TRUE(WIFEXITED(iStatus));
-  EXPECT_GE(WEXITSTATUS(iStatus), 2);  // connected, dropped, connected again
-  EXPECT_LT(WEXITSTATUS(iStatus), 100);
+  int iExit = child.Wait();
+  EXPECT_GE(iExit, 2);  // connected, dropped, connected again
+  EXPECT_LT(iExit, 100);
 }
 
 // The MAC text is read once per process, so each case runs in a child.

@@ -1,6 +1,8 @@
 #include "sysman/sysman.h"
 
 #include <gtest/gtest.h>
+
+#include "support/otheruser.h"
 #include <stdarg.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -370,27 +372,19 @@ TEST_F(Sysman, ZoneListWithoutUsableFile) {
 TEST_F(Sysman, PeerOfAnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a peer as another user";
   std::string sName = UniqueName();
-  int aiPipe[2];
-  ASSERT_EQ(pipe(aiPipe), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(aiPipe[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-    sysmansim::peer other;
-    if (!other.Listen(sName)) _exit(101);
-    other.AnswerEverything(L"");
-    if (write(aiPipe[1], "r", 1) != 1) _exit(102);
-    for (int i = 0; i < 300; ++i) {
-      other.Poll();
-      usleep(2000);
-    }
-    _exit(static_cast<int>(other.GetAcceptCount() > 20 ? 20 : other.GetAcceptCount()));
-  }
-  close(aiPipe[1]);
-  char c;
-  ASSERT_EQ(read(aiPipe[0], &c, 1), 1);
-  close(aiPipe[0]);
+  sysmansim::peer other;
+  otheruserchild child;
+  ASSERT_TRUE(child.Start(
+      [&] {
+        if (!other.Listen(sName)) return false;
+        other.AnswerEverything(L"");
+        return true;
+      },
+      [&] {
+        other.Poll();
+        return true;
+      },
+      [&] { return static_cast<int>(other.GetAcceptCount() > 20 ? 20 : other.GetAcceptCount()); }, 600));
   sysman::SetSocketName(sName.c_str());
   ASSERT_TRUE(sysman::RequestSystemInfo(OnSysInfo, nullptr));
   for (int i = 0; i < 20; ++i) {
@@ -399,11 +393,9 @@ TEST_F(Sysman, PeerOfAnotherUserIsRefused) {
   }
   m_clock.Advance(30000);
   Passes(3);
-  int iStatus = 0;
-  ASSERT_EQ(waitpid(pid, &iStatus, 0), pid);
-  ASSERT_TRUE(WIFEXITED(iStatus));
-  EXPECT_GE(WEXITSTATUS(iStatus), 2);  // connected, dropped, connected again
-  EXPECT_LT(WEXITSTATUS(iStatus), 100);
+  int iExit = child.Wait();
+  EXPECT_GE(iExit, 2);  // connected, dropped, connected again
+  EXPECT_LT(iExit, 100);
   EXPECT_TRUE(vLog.empty());  // nothing was sent, so nothing timed out
 }
 
