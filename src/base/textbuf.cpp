@@ -144,7 +144,11 @@ bool textbuf::Append(const wchar_t* psz) {
   if (psz == nullptr || psz[0] == 0) return true;
   size_t uAdd = wcslen(psz);
   if (uAdd >= 0xFFFFFFFFu - m_uLength) return false;
+  // Text from this very buffer moves when the buffer grows: keep its place.
+  const bool bOwn = m_pText != nullptr && psz >= m_pText && psz < m_pText + m_uCapacity;
+  const size_t uOffset = bOwn ? static_cast<size_t>(psz - m_pText) : 0;
   if (!TryReserve(m_uLength + static_cast<uint32_t>(uAdd))) return false;
+  if (bOwn) psz = m_pText + uOffset;
   for (size_t u = 0; u < uAdd; ++u) m_pText[m_uLength + u] = psz[u];
   m_uLength += static_cast<uint32_t>(uAdd);
   m_pText[m_uLength] = 0;

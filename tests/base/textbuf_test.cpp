@@ -168,3 +168,16 @@ TEST_F(TextBufFile, ShortAndOddFiles) {
     EXPECT_EQ(Text(tb), c.pszText) << c.uSize;
   }
 }
+
+// Text from the buffer itself, appended while the buffer grows, is read from
+// its new place.
+TEST(Textbuf, AppendingItsOwnTextWhileGrowing) {
+  textbuf tb;
+  std::wstring sWant(1000, L'x');
+  ASSERT_TRUE(tb.Append(sWant.c_str()));
+  ASSERT_TRUE(tb.Append(tb.GetText()));
+  sWant += sWant;
+  EXPECT_EQ(std::wstring(tb.GetText()), sWant);
+  ASSERT_TRUE(tb.Append(tb.GetText() + 1990));
+  EXPECT_EQ(tb.GetLength(), 2010u);
+}
