@@ -3,6 +3,8 @@
 // items of one package file, decoded, premultiplied and turned into fresh
 // canvases. The images are written once into a temporary root.
 #include <benchmark/benchmark.h>
+
+#include "support/pkgarchive.h"
 #include <fcntl.h>
 #include <png.h>
 #include <stdlib.h>
@@ -74,23 +76,6 @@ void Write(const std::string& sPath, const std::string& sData) {
   std::ofstream(sPath, std::ios::binary) << sData;
 }
 
-std::string Archive(const std::vector<std::string>& vItems) {
-  std::string s;
-  auto put32 = [&s](uint32_t u) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((u >> (8 * i)) & 0xFF);
-  };
-  put32(1);
-  put32(static_cast<uint32_t>(vItems.size()));
-  uint32_t uOff = 8 * static_cast<uint32_t>(vItems.size() + 1);
-  for (const std::string& it : vItems) {
-    put32(uOff);
-    put32(static_cast<uint32_t>(it.size()));
-    uOff += static_cast<uint32_t>(it.size());
-  }
-  for (const std::string& it : vItems) s += it;
-  return s;
-}
-
 struct world {
   std::string sRoot;
   world() {
@@ -107,7 +92,7 @@ struct world {
       Write(sDir + "/b" + std::to_string(i) + ".tga", Tga(v));
       vItems.push_back(sPng);
     }
-    Write(sDir + "/all.brand", Archive(vItems));
+    Write(sDir + "/all.brand", MakeArchiveV1(vItems));
     gcoOS_Construct(nullptr, &vOs);
     gcoHAL_Construct(nullptr, vOs, &vHal);
     gcoHAL_SetHardwareType(vHal, GAL_HARDWARE_2D);

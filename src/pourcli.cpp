@@ -196,12 +196,10 @@ int main(int argc, char** argv) {
   datalog::Init();
   // The configuration lives below QUORLO_ROOT; without it there is none, and
   // every pour is refused. The load sequence reads the machine model, the
-  // locales, the brand and flavour databases and the settings in order.
-  if (getenv("QUORLO_ROOT") != nullptr && cfg::LoadConfiguration()) {
-    so::Init();
-    so::UpdateSoldOut();
-    datalog::SendConfiguration();  // with the sensors now known
-  }
+  // locales, the brand and flavour databases and the settings in order, then
+  // works out the sold-out state and sends the configuration document.
+  so::Init();
+  if (getenv("QUORLO_ROOT") != nullptr) cfg::LoadConfiguration();
   pour::Init();
 
   std::string sPending;

@@ -38,6 +38,22 @@ galrect Edges(const rect& r) {
 
 bool Positive(const rect& r) { return static_cast<int32_t>(r.w) > 0 && static_cast<int32_t>(r.h) > 0; }
 
+// r with the origin added and what lies left of or above the buffer cut
+// off, as the engine takes it; false when nothing is left.
+bool ToBuffer(rect& r, int32_t iOrgX, int32_t iOrgY) {
+  r.x += iOrgX;
+  r.y += iOrgY;
+  if (r.x < 0) {
+    r.w = static_cast<uint32_t>(static_cast<int32_t>(r.w) + r.x);
+    r.x = 0;
+  }
+  if (r.y < 0) {
+    r.h = static_cast<uint32_t>(static_cast<int32_t>(r.h) + r.y);
+    r.y = 0;
+  }
+  return Positive(r);
+}
+
 void Check(galstatus iStatus, const char* pszCall) {
   if (iStatus != GAL_OK) syslog(LOG_ERR, "linuxgfx: %s %d\n", pszCall, iStatus);
 }
@@ -220,17 +236,7 @@ void gfxdc_vivante::FillRect(rect& r) {
       return;
     }
   }
-  r.x += m_iOrgX;
-  r.y += m_iOrgY;
-  if (r.x < 0) {
-    r.w = static_cast<uint32_t>(static_cast<int32_t>(r.w) + r.x);
-    r.x = 0;
-  }
-  if (r.y < 0) {
-    r.h = static_cast<uint32_t>(static_cast<int32_t>(r.h) + r.y);
-    r.y = 0;
-  }
-  if (!Positive(r)) return;
+  if (!ToBuffer(r, m_iOrgX, m_iOrgY)) return;
   if (f.bBlend) EnableBlend(f.uSrc, f.uDst);
   Target();
   galrect rEdges = Edges(r);
@@ -406,17 +412,7 @@ void gfxdc_vivante::Blit(uint32_t uOp, const gfxdc_sw& src, rect& srcRect, rect&
       return;
     }
     // A copy of nothing leaves transparent black.
-    dstRect.x += m_iOrgX;
-    dstRect.y += m_iOrgY;
-    if (dstRect.x < 0) {
-      dstRect.w = static_cast<uint32_t>(static_cast<int32_t>(dstRect.w) + dstRect.x);
-      dstRect.x = 0;
-    }
-    if (dstRect.y < 0) {
-      dstRect.h = static_cast<uint32_t>(static_cast<int32_t>(dstRect.h) + dstRect.y);
-      dstRect.y = 0;
-    }
-    if (!Positive(dstRect)) return;
+    if (!ToBuffer(dstRect, m_iOrgX, m_iOrgY)) return;
     Target();
     rectrgnitt it(m_rgnClip);
     rect rClip;

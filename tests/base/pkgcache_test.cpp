@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pkgarchive.h"
+
 #include <string>
 #include <vector>
 
@@ -9,30 +11,11 @@
 
 namespace {
 
-// A version-1 archive laid out by hand: header, directory, item bytes.
-std::string Archive(const std::vector<std::string>& vItems) {
-  std::string s;
-  auto put32 = [&s](uint32_t u) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((u >> (8 * i)) & 0xFF);
-  };
-  put32(1);
-  put32(static_cast<uint32_t>(vItems.size()));
-  uint32_t uOff = 8 * static_cast<uint32_t>(vItems.size() + 1);
-  for (const std::string& it : vItems) {
-    put32(uOff);
-    put32(static_cast<uint32_t>(it.size()));
-    uOff += static_cast<uint32_t>(it.size());
-  }
-  for (const std::string& it : vItems) s += it;
-  s.resize(s.size() < 16 ? 16 : s.size());
-  return s;
-}
-
 class PkgCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pkgcache::Init();
-    for (int i = 0; i < 8; ++i) m_root.WriteFile(Rel(i), Archive({"item of " + std::to_string(i)}));
+    for (int i = 0; i < 8; ++i) m_root.WriteFile(Rel(i), MakeArchiveV1({"item of " + std::to_string(i)}));
   }
   void TearDown() override { pkgcache::CloseAll(); }
   static std::string Rel(int i) { return "/pkg" + std::to_string(i) + ".pkg"; }
@@ -99,12 +82,12 @@ TEST_F(PkgCacheTest, FailuresLeaveTheSlots) {
   EXPECT_TRUE(pkgcache::GetItemCount(Path(1).c_str(), uCount));
   EXPECT_EQ(uCount, 1u);
   EXPECT_TRUE(pkgcache::HasItems(Path(1).c_str()));
-  m_root.WriteFile("/none.pkg", Archive({}));
+  m_root.WriteFile("/none.pkg", MakeArchiveV1({}));
   EXPECT_FALSE(pkgcache::HasItems(m_root.Path("/none.pkg").c_str()));
 }
 
 TEST_F(PkgCacheTest, ItemSizeLimit) {
-  m_root.WriteFile("/big.pkg", Archive({std::string(PKG_ITEM_MAX, 'a'), std::string(PKG_ITEM_MAX + 1, 'b')}));
+  m_root.WriteFile("/big.pkg", MakeArchiveV1({std::string(PKG_ITEM_MAX, 'a'), std::string(PKG_ITEM_MAX + 1, 'b')}));
   EXPECT_EQ(ReadPath(m_root.Path("/big.pkg"), 0).size(), PKG_ITEM_MAX);
   EXPECT_EQ(ReadPath(m_root.Path("/big.pkg"), 1), "<fail>");
 }
@@ -131,10 +114,10 @@ TEST_F(PkgCacheTest, BusyCacheUsesAPrivateHandle) {
 // A package replaced while it is cached is read anew, not from the old file.
 TEST_F(PkgCacheTest, ReplacedFileIsReopened) {
   EXPECT_EQ(Read(2), "item of 2");
-  m_root.WriteFile(Rel(2), Archive({"a replaced item"}));
+  m_root.WriteFile(Rel(2), MakeArchiveV1({"a replaced item"}));
   EXPECT_EQ(Read(2), "a replaced item");
   std::string sTmp = m_root.Path("/new.pkg");
-  m_root.WriteFile("/new.pkg", Archive({"same size 9"}));
+  m_root.WriteFile("/new.pkg", MakeArchiveV1({"same size 9"}));
   ASSERT_EQ(rename(sTmp.c_str(), Path(2).c_str()), 0);
   EXPECT_EQ(Read(2), "same size 9");
   EXPECT_EQ(Slots()[0], 2);
