@@ -1,6 +1,6 @@
-// The screen: the framebuffer canvas interface, the triple-buffered
-// framebuffer canvas `vLinuxGfx` with its pan thread, and the start-up and
-// shut-down of the GPU library and the framebuffer.
+// The screen: the triple-buffered framebuffer canvas `vLinuxGfx` with its
+// pan thread, and the start-up and shut-down of the GPU library and the
+// framebuffer.
 //
 // The device holds three screen-sized buffers one above the other. The
 // window manager draws into buffer (shown + 1) mod 3 and flips; the pan
@@ -15,17 +15,8 @@
 
 #include "base/osthread.h"
 #include "base/widestr.h"
-#include "gfx/gfxdc.h"
+#include "gfx/gfxfb.h"
 #include "linux/fbdev.h"
-
-// What the window manager needs of a screen beyond a canvas.
-class gfxfb : public gfxdc {
- public:
-  virtual void CopyToBackBuffers() = 0;
-  virtual void BeginFrame(int32_t iUnused) = 0;
-  virtual void Flip() = 0;
-  virtual bool IsFlipDone() = 0;
-};
 
 class linuxgfx : public gfxfb {
  public:

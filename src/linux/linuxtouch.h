@@ -7,16 +7,7 @@
 #include <stdint.h>
 
 #include "base/widestr.h"
-
-// The touch source the gesture recogniser polls once per frame.
-class gesttouchsrc {
- public:
-  virtual ~gesttouchsrc() {}
-  // Nonzero while the screen is touched, with the position in screen pixels.
-  virtual int GetTouch(int* pX, int* pY) = 0;
-  // Nonzero while the device is usable.
-  virtual int IsOpen() = 0;
-};
+#include "winman/gesttouchsrc.h"
 
 const uint32_t SCREEN_CNT = 1;
 
