@@ -176,7 +176,7 @@ bool cfgmodel::Load() {
   m_uValveCount = 0;
   std::unique_ptr<xpathdoc> pDoc(xpathdoc::Open(filesys::GetPath(FSDIR_CONFIG, nullptr, L"conf.xml", false)));
   if (!pDoc) {
-    printf("Could not open conf.xml");
+    printf("Could not open conf.xml\n");
     fflush(stdout);
     return false;
   }

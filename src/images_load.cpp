@@ -82,6 +82,7 @@ bool DecodePng(gfxdc& result, const uint8_t* pData, uint32_t uSize, imgdecodebuf
     buf.uCapacity = buf.puPixels ? uPixels : 0;
     if (!buf.puPixels) {
       png_image_free(&image);
+      Say(buf, "Mem error\n");
       return false;
     }
   }

@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   signal(SIGPIPE, SIG_IGN);
   if (sigaction(SIGINT, &sa, nullptr) != 0 || sigaction(SIGTERM, &sa, nullptr) != 0) {
-    syslog(LOG_ERR, "Error setting up signal handler");
+    syslog(LOG_ERR, "Error setting up signal handler\n");
     return -1;
   }
 

@@ -129,7 +129,7 @@ TEST_F(CfgModel, ThirtyTwoValvesAtMost) {
 TEST_F(CfgModel, MissingFileFails) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(vCfgModel.Load());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open conf.xml");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open conf.xml\n");
   EXPECT_EQ(vCfgModel.GetValveCount(), 0u);
 }
 

@@ -3,7 +3,10 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <new>
+
+#include "base/xpathdoc.h"
 
 pkgslot vPkgSlots[PKGCACHE_SLOTS];
 uint32_t vPkgStamp = 0;
@@ -149,6 +152,17 @@ bool HasItems(const char* pszPath) {
   bool bOk = pSlot->m_pPackage->LocateItem(PKG_SECTION_INDEX, 0, uOffset, uSize);
   Release(pSlot);
   return bOk;
+}
+
+// The item is read through the cache like any other and parsed after the
+// slot is released, so the lock is never held while the XML is parsed.
+bool Validate(const char* pszPath) {
+  uint8_t* pData = nullptr;
+  uint32_t uSize = 0;
+  if (!ReadItem(pszPath, 0, pData, uSize)) return false;
+  std::unique_ptr<xpathdoc> pDoc(xpathdoc::FromMemory(pData, uSize));
+  delete[] pData;
+  return pDoc != nullptr;
 }
 
 }  // namespace pkgcache

@@ -50,6 +50,8 @@ bool GetItemCount(const char* pszPath, uint32_t& uCount);
 bool ReadItem(const char* pszPath, uint32_t uIndex, uint8_t*& pBuffer, uint32_t& uSize);
 // The package at the path can locate indexed item 0.
 bool HasItems(const char* pszPath);
+// Indexed item 0 of the package at the path parses as an XML document.
+bool Validate(const char* pszPath);
 
 // A slot holding the open package (the lock held for a cached slot), or null.
 pkgslot* Acquire(const char* pszPath);

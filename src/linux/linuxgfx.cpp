@@ -134,7 +134,7 @@ bool linuxgfx::Open(const widestr& sPath) {
   fb::PutU32(alpha, 0, 1);  // enable
   fb::PutU32(alpha, 4, 1);  // alpha in pixel
   if (m_pIf->pfnIoctl(m_iFd, fb::MXCFB_SET_LOC_ALPHA, alpha) < 0)
-    syslog(LOG_ERR, "linuxgfx(%d): %m enabling local alpha", m_iFd);
+    syslog(LOG_ERR, "linuxgfx(%d): %m enabling local alpha\n", m_iFd);
 
   printf("Buffers");
   for (uint32_t i = 0; i < 3; ++i) {

@@ -123,4 +123,33 @@ TEST_F(PkgCacheTest, ReplacedFileIsReopened) {
   EXPECT_EQ(Slots()[0], 2);
 }
 
+// Validate: item 0 must be a whole XML document; nothing else counts.
+TEST_F(PkgCacheTest, ValidateParsesItemZero) {
+  struct row {
+    const char* pszName;
+    std::vector<std::string> vItems;
+    bool bValid;
+  };
+  const row rows[] = {
+      {"document", {"<?xml version=\"1.0\"?><brandlist><brand/></brandlist>"}, true},
+      {"document then an image", {"<flavorlist/>", "\x89PNG not xml"}, true},
+      {"text", {"just some text"}, false},
+      {"broken document", {"<brandlist><brand></brandlist>"}, false},
+      {"empty item", {""}, false},
+      {"no items", {}, false},
+      {"image first", {"\x89PNG not xml", "<brandlist/>"}, false},
+  };
+  for (const row& r : rows) {
+    m_root.WriteFile("/v.pkg", MakeArchiveV1(r.vItems));
+    EXPECT_EQ(pkgcache::Validate(m_root.Path("/v.pkg").c_str()), r.bValid) << r.pszName;
+  }
+  m_root.WriteFile("/not-a-package", "<brandlist/>");
+  EXPECT_FALSE(pkgcache::Validate(m_root.Path("/not-a-package").c_str()));
+  EXPECT_FALSE(pkgcache::Validate(m_root.Path("/missing.pkg").c_str()));
+  EXPECT_FALSE(pkgcache::Validate(nullptr));
+  // The lock was released.
+  ASSERT_TRUE(vPkgCacheLock.TryLock());
+  vPkgCacheLock.Unlock();
+}
+
 }  // namespace
