@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <wctype.h>
 
+#include <string>
+
 #include "base/filesys.h"
 #include "base/os.h"
 #include "base/util.h"
@@ -116,9 +118,17 @@ void LoadFactory() {
   vFactory.m_sOverride = widestr();
   vFactory.m_scramble = challengescramble();
 
-  xpathdoc* pDoc = OpenDocument(filesys::GetPath(FSDIR_CONFIG, nullptr, FACTORY_FILE, false));
+  // Without this document nobody can log in on a machine that has no
+  // security document yet, so its absence is an error, not a notice.
+  const char* pszPath = filesys::GetPath(FSDIR_CONFIG, nullptr, FACTORY_FILE, false);
+  const std::string sPath(pszPath ? pszPath : "");
+  if (!filesys::IsFile(sPath.c_str())) {
+    syslog(LOG_ERR, "Could not open factory file %s\n", sPath.c_str());
+    return;
+  }
+  xpathdoc* pDoc = xpathdoc::Open(sPath.c_str());
   if (!pDoc) {
-    syslog(LOG_NOTICE, "Could not open factory file\n");
+    syslog(LOG_ERR, "Could not read factory file %s\n", sPath.c_str());
     return;
   }
   widestr sText;

@@ -482,6 +482,37 @@ TEST_F(securetest, ChallengeResponse) {
   EXPECT_FALSE(secure::CheckChallengeResponse(L"8505"));
 }
 
+// A missing or broken factory document is an error (nobody could log in on
+// a machine without a security document), logged with its path; messages
+// below the error level are masked out here.
+TEST_F(securetest, MissingOrBrokenFactoryDocumentIsAnError) {
+  struct row {
+    const char* pszName;
+    std::string sFactory;  // "" for none
+    const char* pszLine;   // expected error line, null for none
+  };
+  const row rows[] = {
+      {"missing", "", "Could not open factory file "},
+      {"malformed", "<factory><security>", "Could not read factory file "},
+      {"shipped", ReadAll(SAMPLE_FACTORY), nullptr},
+  };
+  for (const row& r : rows) {
+    openlog("UI", LOG_PERROR, LOG_USER);
+    int iMask = setlogmask(LOG_UPTO(LOG_ERR));
+    testing::internal::CaptureStderr();
+    Start(r.sFactory);
+    std::string sErr = testing::internal::GetCapturedStderr();
+    setlogmask(iMask);
+    closelog();
+    if (r.pszLine) {
+      EXPECT_NE(sErr.find(std::string(r.pszLine) + m_root.Path(FACTORY) + "\n"), std::string::npos)
+          << r.pszName << ": " << sErr;
+    } else {
+      EXPECT_EQ(sErr.find("factory file"), std::string::npos) << r.pszName << ": " << sErr;
+    }
+  }
+}
+
 // No passcode, hash or challenge response reaches a log line, a trace or
 // the data logger.
 TEST_F(securetest, NoSecretsInLogs) {
