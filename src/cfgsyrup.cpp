@@ -32,6 +32,8 @@ const uint32_t FLAVOR_GFX_MASK[SYRUPDB_GFX_COUNT] = {IMGCAT_FLAVOR_GFX, IMGCAT_F
 
 // Item types of a package's resource declarations.
 enum : uint8_t { ITEM_UNUSABLE = 0, ITEM_PNG = 1, ITEM_TGA = 2 };
+// A graphic's item number that names no item: beyond every 16-bit one.
+const uint32_t GFX_RES_NONE = 0x10000;
 
 // The in-place quicksort the category and member orders are made with; not
 // stable, so equal names keep the order it leaves them in.
@@ -238,12 +240,15 @@ void cfgsyrupdb::SetBuiltin(uint32_t uIdx, const widestr& id) {
 
 // Graphic names of a record or localize element: the package item number
 // wins over the file name.
-void cfgsyrupdb::ReadGraphics(const xpathcontext& ctx, widestr* awsGfx, uint16_t* auGfxRes) const {
+void cfgsyrupdb::ReadGraphics(const xpathcontext& ctx, widestr* awsGfx, uint32_t* auGfxRes) const {
   for (uint32_t k = 0; k < m_uGfxCount; ++k) {
     widestr sRes;
     if (ctx.GetText(xpathstr(widestr(m_apszGfx[k]) + L"/res/@idx"), sRes)) {
       awsGfx[k] = sRes;
-      auGfxRes[k] = static_cast<uint16_t>(wcstoul(sRes.c_str(), nullptr, 10));
+      // Item numbers are 16-bit: a larger one is checked before it is
+      // narrowed, so that it names no item rather than a wrapped one.
+      const unsigned long ulRes = wcstoul(sRes.c_str(), nullptr, 10);
+      auGfxRes[k] = ulRes > 0xFFFFul ? GFX_RES_NONE : static_cast<uint32_t>(ulRes);
     } else {
       auGfxRes[k] = 0;
       awsGfx[k] = Text(ctx, m_apszGfx[k]);
@@ -340,11 +345,11 @@ bool cfgsyrupdb::LoadPackage(uint8_t uDirKind, const widestr& name, bool bReplac
     }
   }
   const uint32_t uItems = static_cast<uint32_t>(vTypes.size());
-  auto IsPng = [&](uint16_t uRes) { return uRes < uItems && vTypes[uRes] == ITEM_PNG; };
+  auto IsPng = [&](uint32_t uRes) { return uRes < uItems && vTypes[uRes] == ITEM_PNG; };
 
   std::unique_ptr<widestr[]> awsGfx(new (std::nothrow) widestr[SYRUPDB_GFX_COUNT]);
   DBG_ASSERT(awsGfx);
-  std::unique_ptr<uint16_t[]> auGfxRes(new (std::nothrow) uint16_t[SYRUPDB_GFX_COUNT]());
+  std::unique_ptr<uint32_t[]> auGfxRes(new (std::nothrow) uint32_t[SYRUPDB_GFX_COUNT]());
   DBG_ASSERT(auGfxRes);
   std::unique_ptr<cfgsyrup> vpBrand(new (std::nothrow) cfgsyrup);
   DBG_ASSERT(vpBrand);
@@ -386,7 +391,8 @@ bool cfgsyrupdb::LoadPackage(uint8_t uDirKind, const widestr& name, bool bReplac
       if (auGfxRes[k] == 0)
         images::SetSetImageFile(m_auGfxMask[k], 0, uIdx, FileName(awsGfx[k]));
       else if (IsPng(auGfxRes[k]))
-        images::SetSetImage(m_auGfxMask[k], 0, uIdx, uDirKind, name, auGfxRes[k], IMGTYPE_PNG);
+        images::SetSetImage(m_auGfxMask[k], 0, uIdx, uDirKind, name, static_cast<uint16_t>(auGfxRes[k]),
+                            IMGTYPE_PNG);
     }
     if (rec.m_awsName[0].GetLength() == 0) {
       syslog(LOG_NOTICE, "W: No name for syrup %ls\n", rec.m_wsId.c_str());
@@ -405,7 +411,8 @@ bool cfgsyrupdb::LoadPackage(uint8_t uDirKind, const widestr& name, bool bReplac
         for (uint32_t k = 0; k < m_uGfxCount; ++k) {
           if (auGfxRes[k] != 0) {
             if (IsPng(auGfxRes[k]))
-              images::SetSetImage(m_auGfxMask[k], uLocale, uIdx, uDirKind, name, auGfxRes[k], IMGTYPE_PNG);
+              images::SetSetImage(m_auGfxMask[k], uLocale, uIdx, uDirKind, name,
+                                  static_cast<uint16_t>(auGfxRes[k]), IMGTYPE_PNG);
           } else if (awsGfx[k].GetLength() != 0) {
             const widestr wsFile = FileName(awsGfx[k]);
             if (wsFile.GetLength() != 0) images::SetSetImageFile(m_auGfxMask[k], uLocale, uIdx, wsFile);

@@ -115,7 +115,7 @@ class cfgsyrupdb {
   const cfgsyrup* Get(int32_t iIdx) const;
   void MakeCategoryZero();
   void FillPlaceholders(uint32_t uEnd);
-  void ReadGraphics(const xpathcontext& ctx, widestr* awsGfx, uint16_t* auGfxRes) const;
+  void ReadGraphics(const xpathcontext& ctx, widestr* awsGfx, uint32_t* auGfxRes) const;
   void CountInCategory(const widestr& group);
   void SortCategories();
   void RebuildCategories();

@@ -10,6 +10,7 @@
 #include "cfglocale.h"
 #include "images.h"
 #include "pages.h"
+#include "support/pkgarchive.h"
 #include "support/tmproot.h"
 #include "winman/notifycode.h"
 
@@ -249,6 +250,36 @@ TEST_F(CfgSyrupTest, PackageItemsOnlyWhenDeclaredPng) {
       {IMGCAT_BRAND_MENUGFX, 2, "fizz-de.png"},
   };
   for (const row& r : rows) EXPECT_EQ(Desc(r.uCat, r.uLocale, i), r.pszDesc) << r.uCat << "/" << r.uLocale;
+}
+
+// An item number beyond 16 bits names no item: it is never taken for the
+// item it would wrap to.
+TEST_F(CfgSyrupTest, GraphicItemNumbersBeyondSixteenBitsAreMissing) {
+  struct row {
+    const char* pszIdx;
+    const char* pszDesc;
+  };
+  const row rows[] = {
+      {"1", "wide.brand#1:1@8"},
+      {"65535", "<none>"},  // a 16-bit number, but beyond the items
+      {"65537", "<none>"},
+      {"4294967297", "<none>"},
+      {"18446744073709551617", "<none>"},
+  };
+  for (const row& r : rows) {
+    cfgsyrupseam::Reset();
+    images::Shutdown();
+    images::Init();
+    ASSERT_TRUE(images::CreateSets(3));
+    const std::string sDoc = std::string("<brandlist><resources><resource idx=\"1\" type=\"image/png\"/></resources>") +
+                             "<brand><id>wide</id><ratio>5</ratio><gfx><res idx=\"" + r.pszIdx +
+                             "\"/></gfx></brand></brandlist>";
+    ASSERT_TRUE(m_root.WriteFile(std::string(BRANDS) + "wide.brand", MakeArchiveV1({sDoc, "png"})));
+    ASSERT_TRUE(vBrandDb.LoadPackage(FSDIR_BRANDS, L"wide.brand", false)) << r.pszIdx;
+    const int32_t i = vBrandDb.FindById(L"wide");
+    ASSERT_EQ(i, 2) << r.pszIdx;
+    EXPECT_EQ(Desc(IMGCAT_BRAND_GFX, 0, i), r.pszDesc) << r.pszIdx;
+  }
 }
 
 TEST_F(CfgSyrupTest, MembersSortedByNameOfTheCurrentLocale) {
