@@ -6,11 +6,14 @@
 #include <pty.h>
 #include <syslog.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "support/otheruser.h"
 
 namespace {
 
@@ -116,11 +119,31 @@ TEST(Serial, BytesPassUnchangedBothWays) {
   EXPECT_EQ(out, bytes);
 }
 
+// The exclusive mode does not bind root, so under root (as in CI) the
+// second open runs as an ordinary user in a child. The device is opened to
+// every user first, so that only the exclusive mode can refuse it; a
+// terminal nobody holds shows that the child could open it otherwise.
 TEST(Serial, SecondOpenByAnOrdinaryUserFails) {
-  if (geteuid() == 0) GTEST_SKIP() << "the terminal's exclusive mode does not bind root";
-  pty p;
-  ASSERT_EQ(serial::Open(7, p.sPath.c_str(), 75, 16, 0), 1);
-  EXPECT_EQ(serial::Open(7, p.sPath.c_str(), 75, 16, 1), 0);
+  if (geteuid() != 0) {
+    pty p;
+    ASSERT_EQ(serial::Open(7, p.sPath.c_str(), 75, 16, 0), 1);
+    EXPECT_EQ(serial::Open(7, p.sPath.c_str(), 75, 16, 1), 0);
+    return;
+  }
+  for (bool bHeld : {false, true}) {
+    SCOPED_TRACE(bHeld ? "held by the program" : "held by nobody");
+    pty p;
+    ASSERT_FALSE(p.sPath.empty());
+    ASSERT_EQ(chmod(p.sPath.c_str(), 0666), 0);
+    if (bHeld) {
+      ASSERT_EQ(serial::Open(7, p.sPath.c_str(), 75, 16, 0), 1);
+    }
+    const std::string sPath = p.sPath;
+    otheruserchild child;
+    ASSERT_TRUE(child.Start([] { return true; }, [] { return false; },
+                            [&] { return serial::Open(7, sPath.c_str(), 75, 16, 1); }, 0));
+    EXPECT_EQ(child.Wait(), bHeld ? 0 : 1);
+  }
 }
 
 TEST(SerialDeathTest, PortAndBaudOutOfRange) {
