@@ -113,4 +113,29 @@ TEST_F(SoldOut, ManualStateOverridesSensors) {
   EXPECT_TRUE(so::IsValveSoldOut(uB1));
 }
 
+// A machine with sensors wired in its settings but no board description
+// (like the sample machine of host runs): the lines nobody described read
+// inactive, so nothing is sold out and every valve pours.
+TEST(SoldOutWithoutBoard, NothingIsSoldOut) {
+  cfgtest::machine machine("conf-mixed.xml");
+  syscfg::Load();  // there is no system.xml
+  testing::internal::CaptureStderr();
+  gpio::Start();
+  machine.PutSettings("<settings><so><so1><valve>B1</valve></so1><so2><valve>F1</valve></so2><so10><co2/></so10>"
+                      "</so><valves><valve><physical>B1</physical><brand>cola</brand></valve></valves></settings>");
+  ASSERT_TRUE(machine.Load());
+  so::Init();
+  pages::seam::Clear();
+  so::PollSoldOut();
+  for (uint32_t i = 0; i < SO_COUNT; ++i) EXPECT_FALSE(so::GetSensorState(i)) << i;
+  for (const wchar_t* psz : {L"B1", L"F1"}) EXPECT_FALSE(so::IsValveSoldOut(static_cast<uint32_t>(Valve(psz))));
+  EXPECT_FALSE(so::IsCO2SoldOut());
+  EXPECT_EQ(pages::seam::CountEvents(notifycode::SOLDOUT), 0u);
+  testing::internal::CaptureStdout();
+  gpio::Stop();
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  syscfg::Free();
+}
+
 }  // namespace

@@ -115,6 +115,13 @@ void Start() {
     gpioline& line = vGpio.m_aLines[i];
     line.m_iDirFd = OpenFile(vGpio.m_aRecs[i].m_sDirection, O_WRONLY);
     line.m_iValueFd = OpenFile(vGpio.m_aRecs[i].m_sValue, O_RDWR);
+    if (vGpio.m_aRecs[i].m_sValue.GetLength() == 0) {
+      // A line the board does not describe reads high, which the active-low
+      // buttons and sensors take as released and not sold out.
+      syslog(LOG_NOTICE, "GPIO %ls not configured, read as inactive\n", LINE_NAME[i]);
+      uLevels |= 1u << i;
+      continue;
+    }
     bool bHigh;
     if (line.m_iValueFd >= 0 && ReadLevel(line.m_iValueFd, bHigh) && bHigh) uLevels |= 1u << i;
   }

@@ -1,6 +1,8 @@
 // The board's sysfs GPIO lines: "LCDEn" (0), "SO1".."SO10" (1..10) and
 // "Button1".."Button6" (11..16). A worker thread reads every line's value
 // each 50 ms into a level mask that the main thread reads without waiting.
+// A line the board description does not describe reads high: inactive for
+// the active-low buttons and sensors.
 #pragma once
 
 #include <stdint.h>

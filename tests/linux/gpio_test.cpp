@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <string>
@@ -159,16 +160,36 @@ TEST_F(Gpio, StopAfterWorkerNeverRan) {
   EXPECT_EQ(sysfssim::Read("/sys/class/gpio/unexport"), AllIds());
 }
 
-// Lines missing from the board: nothing exported, every button reads pressed.
-TEST_F(Gpio, LinesMissingFromTheBoard) {
+// Lines the board does not describe read inactive (high: buttons released,
+// sensors not sold out), each logged once by name; a described line reads
+// as it is, and one named without a value file counts as not described.
+TEST_F(Gpio, LinesMissingFromTheBoardReadInactive) {
   ASSERT_TRUE(m_root.WriteFile("/var/system.xml",
                                "<system><gpiolist><gpio><name>SO1</name><exportid></exportid>"
-                               "<export>/sys/class/gpio/export</export></gpio></gpiolist></system>"));
+                               "<export>/sys/class/gpio/export</export></gpio>"
+                               "<gpio><name>SO2</name><exportid>61</exportid>"
+                               "<direction>/sys/class/gpio/gpio61/direction</direction>"
+                               "<value>/sys/class/gpio/gpio61/value</value></gpio></gpiolist></system>"));
   syscfg::Load();
+  openlog("UI", LOG_PERROR, LOG_USER);
+  testing::internal::CaptureStderr();
   gpio::Start();
+  std::string sLog = testing::internal::GetCapturedStderr();
+  closelog();
   EXPECT_EQ(sysfssim::Read("/sys/class/gpio/export"), "");
-  EXPECT_EQ(gpio::GetButtons(), 0x3Fu);
-  EXPECT_FALSE(gpio::GetInput(1));
+  EXPECT_EQ(gpio::GetButtons(), 0u);
+  EXPECT_TRUE(gpio::GetInput(1));   // named, but no value file
+  EXPECT_FALSE(gpio::GetInput(2));  // described and low: sold out
+  for (int i = 3; i <= 10; ++i) EXPECT_TRUE(gpio::GetInput(i)) << i;
+  for (const char* psz : {"LCDEn", "SO1", "SO3", "SO10", "Button1", "Button6"}) {
+    const std::string sLine = std::string("GPIO ") + psz + " not configured, read as inactive\n";
+    size_t uAt = sLog.find(sLine);
+    EXPECT_NE(uAt, std::string::npos) << psz << " in:\n" << sLog;
+    if (uAt != std::string::npos) {
+      EXPECT_EQ(sLog.find(sLine, uAt + 1), std::string::npos) << psz;
+    }
+  }
+  EXPECT_EQ(sLog.find("GPIO SO2 "), std::string::npos) << sLog;
   Stop();
 }
 
