@@ -1,6 +1,7 @@
 #include "cfgvalve.h"
 
 #include <math.h>
+#include <syslog.h>
 #include <wchar.h>
 
 #include <memory>
@@ -35,6 +36,18 @@ int FindWord(const widestr& s, const wchar_t* const* ppWords, int iCount) {
 float ClampRatio(float f, float fMin, float fMax) {
   if (!(f >= fMin)) return fMin;  // also not a number
   return f > fMax ? fMax : f;
+}
+
+// A brand or flavour valve's ratio as read from a package or the settings:
+// finite and inside the model's limits for its function, since it goes to
+// the controller and divides the flow rates; a replaced one is logged.
+float TakeRatio(float fRatio, bool bFlavor, const cfgmodelvalve* pModelValve) {
+  const float f = ClampRatio(fRatio, bFlavor ? vCfgModel.m_fFlavRatioMin : vCfgModel.m_fRatioMin,
+                             bFlavor ? vCfgModel.m_fFlavRatioMax : vCfgModel.m_fRatioMax);
+  if (!(f == fRatio))
+    syslog(LOG_NOTICE, "W: Ratio %g of valve %ls out of range, %g used\n", static_cast<double>(fRatio),
+           pModelValve ? pModelValve->m_wsPhysical.c_str() : L"", static_cast<double>(f));
+  return f;
 }
 
 }  // namespace
@@ -219,20 +232,17 @@ void cfgvalve::LoadFunction() {
     }
     Delete(bBrand ? L"flavor" : L"brand");
 
-    const float fMin = bBrand ? vCfgModel.m_fRatioMin : vCfgModel.m_fFlavRatioMin;
-    const float fMax = bBrand ? vCfgModel.m_fRatioMax : vCfgModel.m_fFlavRatioMax;
+    // The package's default is held to the limits as a stored ratio is.
     const float fDefault = m_iSyrup >= 0 ? db.GetRatio(m_iSyrup, vCfgSetting.GetRatioMode()) : DEFAULT_RATIO;
+    float fRatio = fDefault;
     if (m_pContext->GetText(L"ratio", s)) {
       const float f = static_cast<float>(wcstod(s.c_str(), nullptr));
-      if (!(f >= 1.0f)) {
+      if (!(f >= 1.0f))
         Delete(L"ratio");
-        m_fRatio = fDefault;
-      } else {
-        m_fRatio = ClampRatio(f, fMin, fMax);
-      }
-    } else {
-      m_fRatio = fDefault;
+      else
+        fRatio = f;
     }
+    m_fRatio = TakeRatio(fRatio, !bBrand, m_pModelValve);
 
     if (bBrand) {
       int iKind = -1;
@@ -368,7 +378,7 @@ void cfgvalve::SetRatio(float fValue) {
 void cfgvalve::ResetRatio() {
   Delete(L"ratio");
   const cfgsyrupdb& db = m_eFunction == FLAVOR ? static_cast<const cfgsyrupdb&>(vFlavorDb) : vBrandDb;
-  m_fRatio = db.GetRatio(m_iSyrup, vCfgSetting.GetRatioMode());
+  m_fRatio = TakeRatio(db.GetRatio(m_iSyrup, vCfgSetting.GetRatioMode()), m_eFunction == FLAVOR, m_pModelValve);
 }
 
 void cfgvalve::SetWater(int32_t iKind) {
@@ -455,9 +465,7 @@ void cfgvalve::SetSyrup(int32_t iSyrup) {
       images::AddRef(uMask, static_cast<uint32_t>(iSyrup));
     }
     Write(bBrand ? L"brand" : L"flavor", id);
-    m_fRatio = ClampRatio(db.GetRatio(iSyrup, vCfgSetting.GetRatioMode()),
-                          bBrand ? vCfgModel.m_fRatioMin : vCfgModel.m_fFlavRatioMin,
-                          bBrand ? vCfgModel.m_fRatioMax : vCfgModel.m_fFlavRatioMax);
+    m_fRatio = TakeRatio(db.GetRatio(iSyrup, vCfgSetting.GetRatioMode()), !bBrand, m_pModelValve);
     Delete(L"ratio");
     if (bBrand) {
       m_eWater = vCfgSetting.ResolveWaterKind(static_cast<uint32_t>(m_iIndex),

@@ -82,7 +82,8 @@ TEST(CfgValveLoad, RepairsOfTheElement) {
        L"B2", cfgvalve::BRAND, {0.074f, 0, 0}, 5, -1, L"calibration", "<none>"},
       {"good calibration", "<calibration><type>brand</type><tech>FCV</tech><value>41.5</value></calibration>", L"B1",
        cfgvalve::BRAND, {41.5f, 0, 0}, 5, -1, L"calibration/value", "41.5"},
-      {"ratio below 1", "<brand>orange</brand><ratio>0.5</ratio>", L"B1", cfgvalve::BRAND, {36.97f, 0, 0}, 40,
+      // The brand's ratio of 40 replaces it and is held to the limit as well.
+      {"ratio below 1", "<brand>orange</brand><ratio>0.5</ratio>", L"B1", cfgvalve::BRAND, {36.97f, 0, 0}, 12,
        cfgtest::ORANGE, L"ratio", "<none>"},
       {"ratio above the limit", "<brand>cola</brand><ratio>40</ratio>", L"B1", cfgvalve::BRAND, {36.97f, 0, 0}, 12,
        cfgtest::COLA, L"ratio", "40"},

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string.h>
+#include <syslog.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/phrasetable.h"
+#include "cfgload.h"
 #include "cfgmodel.h"
 #include "cfgsetting.h"
 #include "cfgtestenv.h"
@@ -18,9 +22,11 @@
 #include "datalog/peer.h"
 #include "dispctllib/ctl.h"
 #include "dloglink.h"
+#include "images.h"
 #include "pages.h"
 #include "so.h"
 #include "support/ctlharness.h"
+#include "support/pkgarchive.h"
 #include "support/tmproot.h"
 #include "winman/notifycode.h"
 
@@ -371,6 +377,74 @@ TEST(Pour, ValvePoursOfTheServicePagesAreUntracked) {
     EXPECT_FLOAT_EQ(s.fTarget, r.fTarget);
     EXPECT_FLOAT_EQ(s.fRatio, r.fRatio);
     EXPECT_TRUE(b.Results().empty());
+  }
+}
+
+// A brand package whose ratio is not a number, infinite or tiny, with no
+// ratio in the settings: through the whole configuration load, the start
+// the controller receives carries a ratio inside the model's limits (2 to
+// 12 here), and the replacement is logged.
+TEST(PourRatio, HostilePackageRatioReachesTheControllerInsideTheLimits) {
+  struct row {
+    const char* pszRatio;
+    float fSent;
+    const char* pszLog;
+  };
+  const row rows[] = {
+      {"nan", 2.0f, "W: Ratio nan of valve B1 out of range, 2 used\n"},
+      {"inf", 12.0f, "W: Ratio inf of valve B1 out of range, 12 used\n"},
+      {"1e39", 12.0f, "W: Ratio inf of valve B1 out of range, 12 used\n"},
+      {"0.001", 2.0f, "W: Ratio 0.001 of valve B1 out of range, 2 used\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.pszRatio);
+    ctlharness h;
+    tmproot root;
+    ASSERT_TRUE(root.IsValid());
+    ASSERT_TRUE(root.InstallFixture("pour/conf-pour.xml", "/etc/quorlo/conf.xml"));
+    ASSERT_TRUE(root.WriteFile("/var/quorlo/settings.xml",
+                               "<settings><valves><valve><physical>W1</physical><calibration><type>water</type>"
+                               "<tech>FCV</tech><value>50</value></calibration></valve><valve><physical>B1</physical>"
+                               "<brand>hostile</brand><water>carb</water></valve></valves></settings>"));
+    ASSERT_TRUE(root.WriteFile("/var/quorlo/brands/hostile.brand",
+                               MakeArchiveV1({std::string("<brandlist><brand><id>hostile</id><ratio>") + r.pszRatio +
+                                              "</ratio><gfx>hostile.png</gfx></brand></brandlist>"})));
+    vPhraseTable.BindStatic(PHRASE_LANGUAGES);
+    images::Init();
+    so::Init();
+    datalog::Init();
+    openlog("UI", LOG_PERROR, LOG_USER);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(cfg::LoadConfiguration());
+    std::string sLog = testing::internal::GetCapturedStderr();
+    closelog();
+    EXPECT_NE(sLog.find(r.pszLog), std::string::npos) << sLog;
+    pour::Init();
+    ASSERT_TRUE(h.StartUp());
+    h.Run(300);
+    ASSERT_TRUE(pour::StartBrandPour(BTN_B1, 0, nullptr, 0));
+    ASSERT_TRUE(h.RunUntil(
+        [&] {
+          pour::Tick();
+          return !h.FramesOf(5).empty();
+        },
+        1000));
+    const std::vector<uint8_t> p = h.FramesOf(5)[0].payload;
+    ASSERT_EQ(p.size(), 20u);
+    float fRatio = 0;
+    memcpy(&fRatio, p.data() + 12, 4);  // little-endian on every target here
+    EXPECT_EQ(fRatio, r.fSent);
+    pour::Release();
+    EXPECT_TRUE(h.RunUntil(
+        [] {
+          pour::Tick();
+          return pour::IsIdle();
+        },
+        2000));
+    datalog::Shutdown();
+    cfgsyrupseam::Reset();
+    images::Shutdown();
+    cfg::UnloadConfiguration();
   }
 }
 
