@@ -16,6 +16,9 @@ constexpr uint32_t LONG_GAP_MS = 100;
 constexpr uint8_t MAX_RETRIES = 3;
 // A backed-up line that never drains ends the exchange as a failure.
 constexpr uint32_t TX_DRAIN_TIMEOUT_MS = 250;
+// Noise that never lets the line go quiet ends the exchange this long after
+// its request, as the last reply time-out of a silent line would.
+constexpr uint32_t EXCHANGE_LIMIT_MS = REPLY_TIMEOUT_MS * (MAX_RETRIES + 1);
 
 enum : uint16_t { RX_HUNT = 0, RX_HEADER = 1, RX_BODY = 2 };
 enum : uint16_t { TX_IDLE = 0, TX_WRITTEN = 2, TX_WAITING = 3, TX_REPEAT = 4, TX_RESEND = 5 };
@@ -52,6 +55,7 @@ struct linkstate {
   uint8_t nLastSeq = 0;
   uint32_t uSentStamp = 0;
   uint32_t uWrittenStamp = 0;
+  uint32_t uRequestStamp = 0;  // when comm::Send wrote the request
   uint8_t nRepeats = 0;
   uint8_t nMismatches = 0;
 };
@@ -62,6 +66,11 @@ unsigned Unread() { return (v.uWrite + RING_SIZE - v.uRead) % RING_SIZE; }
 uint8_t At(unsigned uOffset) { return v.aRing[(v.uRead + uOffset) % RING_SIZE]; }
 
 void Advance(unsigned uCount) { v.uRead = static_cast<uint16_t>((v.uRead + uCount) % RING_SIZE); }
+
+// The exchange's uSteps-th reply time-out is due by the clock of the
+// request. A repeat or resend waits for a quiet line only until then, so a
+// line that never goes quiet (noise) is handled as a silent one.
+bool PastDue(unsigned uSteps) { return os::GetElapsedMs(v.uRequestStamp) >= REPLY_TIMEOUT_MS * uSteps; }
 
 // The exchange failed: the command layer decides what happens next.
 void Fail() {
@@ -193,6 +202,7 @@ void Send(uint8_t nCmd, uint8_t nLen, const uint8_t* pPayload) {
   v.uRequestLen = nLen + FRAME_OVERHEAD;
   v.nRepeats = 0;
   v.nMismatches = 0;
+  v.uRequestStamp = os::GetTimeMs();
   WriteAll(f, v.uRequestLen);
 }
 
@@ -240,6 +250,10 @@ void DataSM() {
     v.uParser = RX_HUNT;
   }
 
+  if (v.uTx != TX_IDLE && v.bRxActive && os::GetElapsedMs(v.uRequestStamp) >= EXCHANGE_LIMIT_MS) {
+    Fail();  // bytes kept coming, but no reply within the exchange's time
+    return;
+  }
   switch (v.uTx) {
     case TX_IDLE:
       break;
@@ -252,7 +266,7 @@ void DataSM() {
       }
       break;
     case TX_WAITING:
-      if (!v.bRxActive && os::GetElapsedMs(v.uSentStamp) >= REPLY_TIMEOUT_MS) {
+      if (os::GetElapsedMs(v.uSentStamp) >= REPLY_TIMEOUT_MS && (!v.bRxActive || PastDue(v.nRepeats + 1u))) {
         if (++v.nRepeats <= MAX_RETRIES)
           v.uTx = TX_REPEAT;
         else
@@ -260,10 +274,10 @@ void DataSM() {
       }
       break;
     case TX_REPEAT:
-      if (!v.bRxActive) WriteAll(kRepeatFrame, sizeof(kRepeatFrame));
+      if (!v.bRxActive || PastDue(v.nRepeats)) WriteAll(kRepeatFrame, sizeof(kRepeatFrame));
       break;
     case TX_RESEND:
-      if (!v.bRxActive) WriteAll(v.aRequest, v.uRequestLen);
+      if (!v.bRxActive || PastDue(v.nRepeats + 1u)) WriteAll(v.aRequest, v.uRequestLen);
       break;
     default:
       DBG_ASSERT(0);

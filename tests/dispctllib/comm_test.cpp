@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,69 @@ TEST(CommLink, CorruptedAndNoisyInputRecovered) {
     }
     EXPECT_EQ(h.sim.CountCommand(comm::CMD_REPEAT) > 0, r.bRepeats);
   }
+}
+
+// A noise byte on every pass keeps the line from ever going quiet. A lost
+// reply is still asked for again, and an exchange without its reply still
+// fails about a second after the request, so recovery starts as after
+// silence.
+TEST(CommLink, NoiseThatNeverStopsFailsLikeSilence) {
+  ctlharness h;
+  h.sim.knobs.bSilent = true;
+  stdoutcapture out;
+  uint32_t uFailedAt = 0;
+  for (uint32_t i = 0; i < 3000 && uFailedAt == 0; ++i) {
+    ctlsim::fakeport::Inject({0x5A});
+    h.Run(1);
+    if (out.Text().find("Fail\r\n") != std::string::npos) uFailedAt = h.clock.Now();
+  }
+  ASSERT_NE(uFailedAt, 0u) << "the exchange never ended";
+  const std::vector<ctlsim::rxframe>& rx = h.sim.Received();
+  ASSERT_EQ(rx.size(), 4u);
+  for (size_t i = 1; i < 4; ++i) {
+    EXPECT_EQ(rx[i].raw, kRepeat);
+    EXPECT_GE(rx[i].uTimeMs - rx[i - 1].uTimeMs, 250u);
+    EXPECT_LE(rx[i].uTimeMs - rx[i - 1].uTimeMs, 253u);
+  }
+  EXPECT_GE(uFailedAt - rx[0].uTimeMs, 1000u);
+  EXPECT_LE(uFailedAt - rx[0].uTimeMs, 1002u);
+  // The start-up synchronises again and, once the controller answers, gets
+  // through the noise.
+  h.sim.knobs.bSilent = false;
+  bool bReady = false;
+  for (uint32_t i = 0; i < 5000 && !bReady; ++i) {
+    ctlsim::fakeport::Inject({0x5A});
+    h.Run(1);
+    bReady = out.Text().find("Information read\r\n") != std::string::npos;
+  }
+  EXPECT_TRUE(bReady);
+  EXPECT_EQ(h.FramesOf(0)[1].raw[2], 0x00);
+}
+
+// During a dispense a poll's reply is lost while noise keeps coming: the
+// repeat request brings it, and the stop asked for meanwhile reaches the
+// controller.
+TEST(CommLink, StopReachesTheControllerThroughNoise) {
+  ctlharness h;
+  ASSERT_TRUE(h.StartUp());
+  const int32_t aiModules[7] = {0, -1, -1, -1, -1, -1, -1};
+  ctl::StartDispense(0, aiModules, 0, 0.0f, 1.0f);
+  ASSERT_TRUE(h.RunUntil([&] { return h.sim.Slot(0).bBusy; }, 2000));
+  h.Run(200);
+  h.sim.knobs.uDropReplies = 1;
+  const size_t uBefore = h.sim.Received().size();
+  auto Noisy = [&](const std::function<bool()>& done) {
+    for (uint32_t i = 0; i < 3000 && !done(); ++i) {
+      ctlsim::fakeport::Inject({0x5A});
+      h.Run(1);
+    }
+  };
+  Noisy([&] { return h.sim.Received().size() > uBefore; });  // the request whose reply is lost
+  ctl::StopDispense(0);
+  Noisy([&] { return !h.sim.Slot(0).bBusy; });
+  EXPECT_FALSE(h.sim.Slot(0).bBusy);
+  EXPECT_EQ(h.sim.CountCommand(6), 1u);
+  EXPECT_GE(h.sim.CountCommand(comm::CMD_REPEAT), 1u);
 }
 
 TEST(CommLink, HalfFrameDroppedByReceiveTimeout) {
