@@ -14,6 +14,7 @@ namespace {
 const float ML_TO_FLOZ = 0.033814024f;
 const float FLOZ_TO_ML = 29.57353f;
 const float QZK_FLOW_FACTOR = 197.15686f;
+const unsigned CTL_RECOVERING = 3;  // ctl::GetSystemStatus: starting up or recovering
 const wchar_t* const TYPE_TEXT[] = {L"normal", L"purge"};
 enum : uint32_t { TYPE_NORMAL = 0, TYPE_PURGE = 1 };
 
@@ -34,6 +35,14 @@ struct pourrecord {
   uint32_t m_uPhaseStamp = 0;
   uint32_t m_uType = TYPE_NORMAL;
   uint32_t m_uSize = 0;
+  // What the controller reported of the current dispense, kept for a pour
+  // whose slot is lost: when it was first and last seen running, and the
+  // largest amount read.
+  bool m_bRunSeen = false;
+  uint32_t m_uRunFirst = 0;
+  uint32_t m_uRunLast = 0;
+  float m_fSeenAmount = 0;
+  bool m_bFailed = false;  // the slot was lost or the start refused
 };
 
 pourrecord vPour;
@@ -60,13 +69,42 @@ void Stall() {
 
 bool MustStop() { return !vPour.m_bKeepPouring || vPour.m_bSoldOut || vPour.m_bNoFlow; }
 
-void Accumulate() {
+// The amount comes from the controller's wire: a negative, NaN or absurd
+// value counts as nothing rather than as undefined arithmetic.
+float ValidAmount(float fAmount) { return !(fAmount > 0.0f) || fAmount > 4.0e6f ? 0.0f : fAmount; }
+
+// A new dispense of the pour: nothing seen of it yet.
+void ResetWatch() {
   pourrecord& p = vPour;
-  uint32_t uElapsed = os::GetElapsedMs(p.m_uPhaseStamp);
-  float fAmount = ctl::GetDispensedAmount(0);
-  // The amount comes from the controller's wire: a negative, NaN or
-  // absurd value counts as nothing rather than as undefined arithmetic.
-  if (!(fAmount > 0.0f) || fAmount > 4.0e6f) fAmount = 0.0f;
+  p.m_bRunSeen = false;
+  p.m_uRunFirst = p.m_uRunLast = 0;
+  p.m_fSeenAmount = 0;
+}
+
+// Slot 0's state, read once per pass; notes when the controller reports the
+// dispense running and the amounts it reports on the way.
+int32_t WatchSlot() {
+  pourrecord& p = vPour;
+  const int32_t iState = ctl::GetDispenseState(0);
+  // While the command layer recovers from a failed exchange it hears nothing
+  // from the controller: the dispense counts as running only outside that.
+  const bool bRunning = iState == DISPSTATE::RUNNING || iState == DISPSTATE::STOPPING || iState == DISPSTATE::BUSY;
+  if (bRunning && ctl::GetSystemStatus() != CTL_RECOVERING) {
+    const uint32_t uNow = os::GetTimeMs();
+    if (!p.m_bRunSeen) p.m_uRunFirst = uNow;
+    p.m_bRunSeen = true;
+    p.m_uRunLast = uNow;
+  }
+  const float fAmount = ValidAmount(ctl::GetDispensedAmount(0));
+  if (fAmount > p.m_fSeenAmount) p.m_fSeenAmount = fAmount;
+  return iState;
+}
+
+// Adds a phase with the amount a (seconds or US fluid ounces) and, for a
+// metered pour, e milliseconds of pouring.
+void Accumulate(float fAmount, uint32_t uElapsed) {
+  pourrecord& p = vPour;
+  fAmount = ValidAmount(fAmount);
   if (!(p.m_uFlags & POURFLAG_METERED)) {
     // Timed: the controller reports seconds.
     uint32_t uMs = static_cast<uint32_t>(fAmount * 1000.0f);
@@ -99,6 +137,25 @@ void Accumulate() {
   }
 }
 
+// A dispense that ended as the controller reported it.
+void AccumulateEnded() { Accumulate(ctl::GetDispensedAmount(0), os::GetElapsedMs(vPour.m_uPhaseStamp)); }
+
+// A dispense whose slot was lost (controller reset, link given up) or whose
+// start was refused: what the controller reported of it counts, so the pour
+// is recorded with what it poured so far. A timed dispense reports its
+// seconds only at its end; the time it was reported running stands in.
+void AccumulateLost() {
+  pourrecord& p = vPour;
+  const uint32_t uRun = p.m_bRunSeen ? p.m_uRunLast - p.m_uRunFirst : 0;
+  if (p.m_uFlags & POURFLAG_METERED) {
+    Accumulate(p.m_fSeenAmount, p.m_bRunSeen ? p.m_uRunLast - p.m_uPhaseStamp : 0);
+  } else {
+    const float fRun = static_cast<float>(uRun) / 1000.0f;
+    Accumulate(p.m_fSeenAmount > fRun ? p.m_fSeenAmount : fRun, 0);
+  }
+  p.m_bFailed = true;
+}
+
 void Finish() {
   pourrecord& p = vPour;
   bool bMetered = (p.m_uFlags & POURFLAG_METERED) != 0;
@@ -108,7 +165,11 @@ void Finish() {
   datalog::LogDispense(TYPE_TEXT[p.m_uType], p.m_uSize, p.m_uPourTime, p.m_aiValves, p.m_auTimes, p.m_afVolumes,
                        abFromTime, 0);
   p.m_uState = POURSTATE::IDLE;
-  uint32_t uResult = p.m_bSoldOut ? POURRESULT::SOLDOUT : p.m_bNoFlow ? POURRESULT::NOFLOW : POURRESULT::OK;
+  // A pour cut short by the controller is no success: it ends as one that
+  // stopped flowing, which every page already takes as a finished pour.
+  uint32_t uResult = p.m_bSoldOut                     ? POURRESULT::SOLDOUT
+                     : p.m_bNoFlow || p.m_bFailed ? POURRESULT::NOFLOW
+                                                      : POURRESULT::OK;
   pages::PostEvent(-1, notifycode::POUR_DONE, uResult, 0);
 }
 
@@ -123,6 +184,8 @@ void ResetTotals() {
   p.m_bKeepPouring = true;
   p.m_bSoldOut = false;
   p.m_bNoFlow = false;
+  p.m_bFailed = false;
+  ResetWatch();
 }
 
 // Takes the portion into the record; false for a volume of 0 or less.
@@ -311,27 +374,39 @@ bool IsControllerReady() { return ctl::HasCapabilities(0, 0); }
 void Tick() {
   pourrecord& p = vPour;
   switch (p.m_uState) {
-    case POURSTATE::FINISH:
+    case POURSTATE::FINISH: {
       Scan();
       Stall();
-      if (MustStop() && ctl::GetDispenseState(0) > DISPSTATE::STOPPING) ctl::StopDispense(0);
-      if (ctl::GetDispenseState(0) == DISPSTATE::IDLE) {
-        Accumulate();
+      const int32_t iState = WatchSlot();
+      if (iState < 0) {
+        AccumulateLost();
+        Finish();
+        break;
+      }
+      if (MustStop() && iState > DISPSTATE::STOPPING) ctl::StopDispense(0);
+      if (iState == DISPSTATE::IDLE) {
+        AccumulateEnded();
         Finish();
       }
       break;
-    case POURSTATE::PORTION:
+    }
+    case POURSTATE::PORTION: {
       Scan();
       Stall();
-      if (MustStop()) {
+      const int32_t iState = WatchSlot();
+      if (iState < 0) {
+        AccumulateLost();
+        Finish();
+      } else if (MustStop()) {
         ctl::StopDispense(0);
         p.m_uState = POURSTATE::FINISH;
-      } else if (ctl::GetDispenseState(0) == DISPSTATE::IDLE) {
-        Accumulate();
+      } else if (iState == DISPSTATE::IDLE) {
+        AccumulateEnded();
         p.m_uPhaseStamp = os::GetTimeMs();
         p.m_uState = POURSTATE::SETTLE;
       }
       break;
+    }
     case POURSTATE::SETTLE:
       Scan();
       if (!p.m_bKeepPouring || p.m_bSoldOut) {
@@ -341,11 +416,18 @@ void Tick() {
       if (static_cast<float>(os::GetElapsedMs(p.m_uPhaseStamp)) >= p.m_fSettle * 1000.0f) {
         ctl::StartDispense(0, p.m_aiValves, p.m_uFlags, p.m_fTopoff, p.m_fRatio);
         p.m_uPhaseStamp = os::GetTimeMs();
+        ResetWatch();
         p.m_uState = POURSTATE::FINISH;
       }
       break;
-    case POURSTATE::FREE:
-      if (ctl::GetDispenseState(0) > DISPSTATE::STOPPING) {
+    case POURSTATE::FREE: {
+      const int32_t iState = WatchSlot();
+      if (iState < 0) {
+        AccumulateLost();
+        Finish();
+        break;
+      }
+      if (iState > DISPSTATE::STOPPING) {
         Scan();
         Stall();
         if (MustStop()) {
@@ -355,11 +437,12 @@ void Tick() {
           ctl::StopDispense(0);
         }
       }
-      if (ctl::GetDispenseState(0) == DISPSTATE::IDLE) {
-        Accumulate();
+      if (iState == DISPSTATE::IDLE) {
+        AccumulateEnded();
         Finish();
       }
       break;
+    }
     default:
       break;
   }

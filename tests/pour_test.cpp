@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <stdlib.h>
 #include <string.h>
 #include <syslog.h>
 
@@ -275,6 +277,70 @@ TEST(Pour, FreePourSendsATargetOfZeroAfterAPortion) {
   pour::Release();
   ASSERT_TRUE(b.UntilIdle(2000));
   EXPECT_EQ(b.Starts().size(), 2u);
+}
+
+// Numbers of the elements of a document, in document order.
+std::vector<double> Numbers(const std::string& sDoc, const std::string& sElement) {
+  std::vector<double> v;
+  const std::string sOpen = "<" + sElement;
+  for (size_t u = sDoc.find(sOpen); u != std::string::npos; u = sDoc.find(sOpen, u + 1)) {
+    size_t uText = sDoc.find('>', u);
+    if (uText != std::string::npos) v.push_back(atof(sDoc.c_str() + uText + 1));
+  }
+  return v;
+}
+
+// A pour whose slot the controller loses, or whose start it refuses, is no
+// successful pour of nothing: it ends with "no flow" and its document
+// carries what was poured until then.
+TEST(Pour, PourCutShortByTheControllerEndsWithNoFlowAndWhatWasPoured) {
+  struct cutcase {
+    const char* pszName;
+    std::function<bool()> start;
+    uint32_t uRunMs;                   // poured before the cut
+    std::function<void(pourbench&)> cut;
+    uint32_t uMinTime, uMaxTime;       // pour time in the document
+    double dMinVolume;                 // least total volume in the document
+  };
+  pourportion portion = {300.0f, 2.0f, 60.0f};
+  const cutcase cases[] = {
+      {"ControllerResetOneSecondIn", [] { return pour::StartBrandPour(BTN_B1, 0, nullptr, 0); }, 1000,
+       [](pourbench& b) { b.h.sim.Reset(); }, 800, 1100, 40.0},
+      {"LinkLostOneSecondIn", [] { return pour::StartBrandPour(BTN_B1, 0, nullptr, 0); }, 1000,
+       [](pourbench& b) { b.h.sim.knobs.bSilent = true; }, 800, 2300, 40.0},
+      // Metered: the amounts read for the stall check (each second) count.
+      {"MeteredResetTwoAndAHalfSecondsIn", [] { return pour::StartBrandPour(BTN_B2, 0, nullptr, 0); }, 2500,
+       [](pourbench& b) { b.h.sim.Reset(); }, 2300, 2600, 50.0},
+      // Refused: nothing poured, and no top-off follows.
+      {"StartRefused", [&] { return pour::StartBrandPour(BTN_B1, 0, &portion, 1); }, 0,
+       [](pourbench&) {}, 0, 0, 0.0},
+  };
+  for (const cutcase& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    pourbench b;
+    if (c.uRunMs == 0) b.h.sim.knobs.aiRefuse[5] = 4;
+    ASSERT_TRUE(c.start());
+    b.Run(c.uRunMs);
+    ASSERT_FALSE(pour::IsIdle());
+    c.cut(b);
+    ASSERT_TRUE(b.UntilIdle(8000));
+    b.h.sim.knobs.bSilent = false;
+    EXPECT_EQ(b.Results(), (std::vector<uint32_t>{POURRESULT::NOFLOW}));
+    ASSERT_TRUE(b.UntilDispense(8000));
+    const std::string sDoc = Body(b.Dispenses()[0]);
+    const std::vector<double> times = Numbers(sDoc, "pourtime");
+    ASSERT_EQ(times.size(), 1u) << sDoc;
+    EXPECT_GE(times[0], c.uMinTime) << sDoc;
+    EXPECT_LE(times[0], c.uMaxTime) << sDoc;
+    double dVolume = 0;
+    for (double d : Numbers(sDoc, "volume")) dVolume += d;
+    EXPECT_GE(dVolume, c.dMinVolume) << sDoc;
+    if (c.uRunMs == 0) {
+      EXPECT_EQ(dVolume, 0.0) << sDoc;
+    }
+    b.Run(4000);
+    EXPECT_EQ(b.Starts().size(), 1u);
+  }
 }
 
 struct refusecase {

@@ -155,6 +155,21 @@ void StopWrappedMonitors(unsigned s) {
   }
 }
 
+// The dispenses the controller no longer runs for us, its state reset or
+// the link given up, read as failed once (a refusal not yet read stays), so
+// that their owners never take them for dispenses that ended normally.
+void LoseSlots() {
+  for (unsigned s = 0; s < CTL_NUM_SLOTS; ++s) {
+    slotstate& slot = v.aSlots[s];
+    if (slot.iState == DISPSTATE::IDLE && slot.nKind == DISPTYPE::NONE) continue;
+    if (slot.iState >= 0) slot.iState = DISPSTATE::ERROR;
+    slot.nKind = DISPTYPE::NONE;
+    slot.bStopReq = slot.bAmountReq = false;
+    slot.bStallCheck = slot.bAmountReport = false;
+    MarkChanged(s);
+  }
+}
+
 void ProcessStatus(uint32_t uWord) {
   if (!(uWord & ST_READY)) v.bCtlReset = true;
   for (unsigned s = 0; s < CTL_NUM_SLOTS; ++s) {
@@ -519,6 +534,8 @@ void TakeSlotAmounts() {
     if (slot.bAmountReport) {
       slot.fAmount = fAmount;
       MarkChanged(s);
+    } else if (slot.bStallCheck) {
+      slot.fAmount = fAmount;  // the amount poured so far, read for the stall check
     }
     if (StallDue(slot)) StallCheck(slot, s, fAmount);
   }
@@ -556,9 +573,9 @@ void ResetRuntime() {
   memset(v.aFaults, 0, sizeof(v.aFaults));
   v.bCtlReset = v.bResetFaults = v.bProbeFaults = false;
   v.bReadFaults = true;
+  LoseSlots();
   for (slotstate& slot : v.aSlots) {
     slot.nKind = DISPTYPE::NONE;
-    slot.iState = DISPSTATE::IDLE;
     slot.bStopReq = slot.bAmountReq = false;
     slot.uWrapMask = 0;
     slot.bStallCheck = false;
@@ -804,7 +821,10 @@ void Tick() {
       if (nLen >= 4) {
         slotstate& slot = v.aSlots[v.uCurrent];
         float fAmount = GetF32(v.aReply);
-        if (slot.bStallCheck) StallCheck(slot, v.uCurrent, fAmount);
+        if (slot.bStallCheck) {
+          StallCheck(slot, v.uCurrent, fAmount);
+          slot.fAmount = fAmount;  // the amount poured so far
+        }
         slot.uStallStamp = os::GetTimeMs();
         ++v.uCurrent;
       }
@@ -868,6 +888,8 @@ void Tick() {
       break;
     }
     case 50:
+      // The whole start-up follows, with the run-time state reset.
+      LoseSlots();
       v.uStateStamp = os::GetTimeMs();
       Go(51);
       break;

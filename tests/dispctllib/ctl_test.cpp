@@ -290,6 +290,35 @@ TEST(CtlSlots, TimedDispenseRunsToItsEnd) {
   EXPECT_EQ(std::vector<uint8_t>(p.begin() + 16, p.end()), (std::vector<uint8_t>{0, 0, 0, 0x40}));  // 2.0f
 }
 
+// A dispense the controller loses (it was reset, or the link was given up
+// and the whole start-up follows) reads as an error once, never as a
+// dispense that ended normally.
+TEST(CtlSlots, LostDispenseReadsAsAnErrorOnce) {
+  const char* const CUTS[] = {"reset", "link"};
+  for (const char* pszCut : CUTS) {
+    SCOPED_TRACE(pszCut);
+    ctlharness h;
+    Settle(h);
+    ctl::StartDispense(0, kModules0, 0, 0.0f, 0.0f);
+    ASSERT_TRUE(h.RunUntil([&] { return h.sim.Slot(0).bBusy; }, 1000));
+    h.Run(300);
+    statetrace t;
+    t.Read(0);
+    if (pszCut[0] == 'r') h.sim.Reset();
+    else h.sim.knobs.bSilent = true;
+    for (int i = 0; i < 8000 && t.v.back() != DISPSTATE::IDLE; ++i) {
+      h.Run(1);
+      t.Read(0);
+    }
+    h.sim.knobs.bSilent = false;
+    ASSERT_GE(t.v.size(), 3u);
+    EXPECT_EQ(t.v.front(), DISPSTATE::RUNNING);
+    EXPECT_EQ(t.v[t.v.size() - 2], DISPSTATE::ERROR);
+    EXPECT_EQ(t.v.back(), DISPSTATE::IDLE);
+    EXPECT_EQ(h.FramesOf(7).size(), 0u) << "no amount of the lost dispense is asked for";
+  }
+}
+
 TEST(CtlSlots, StopEndsARunningDispense) {
   ctlharness h;
   Settle(h);
