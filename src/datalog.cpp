@@ -6,6 +6,7 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include "base/dbg.h"
@@ -42,6 +43,11 @@ struct queueentry {
   uint32_t m_uKind;
 };
 
+// What a message written to the data logger was, so that its answer finds
+// it: the answers come in the order of the messages.
+enum : uint8_t { SENT_CONFIG = 0, SENT_EVENT = 1, SENT_DISPENSE = 2, SENT_STATUS = 3 };
+const char* const SENT_ROOT[] = {"dispconf", "event", "dispense", "dispstatus"};
+
 struct datalogclient {
   queueentry m_aQueue[DLOG_QUEUE_SLOTS] = {};
   uint32_t m_uQueueWrite = 0;
@@ -51,9 +57,18 @@ struct datalogclient {
   uint8_t m_bConfigSent = 1;
   uint32_t m_uSendState = 0;
   xpathdoc* m_pCurrent = nullptr;
-  // The event or pour the transport is writing: released once written
-  // whole, back to the current item when the link drops first.
+  uint32_t m_uCurrentKind = DLOGDOC_EVENT;
+  // The event or pour handed to the transport: released once the data
+  // logger has acknowledged it, back to the current item when the link
+  // drops first, so that nothing the logger did not take is lost.
   xpathdoc* m_pInFlight = nullptr;
+  uint32_t m_uInFlightKind = DLOGDOC_EVENT;
+  // The message the transport is writing, and the messages written whole
+  // and not yet answered, oldest at the read index.
+  uint8_t m_nHanded = SENT_STATUS;
+  uint8_t m_anSent[DLOG_REPLY_RING] = {};
+  uint32_t m_uSentRead = 0;
+  uint32_t m_uSentWrite = 0;
   xpathdoc* m_pConfig = nullptr;
   xpathdoc* m_pStatus = nullptr;
   uint8_t m_bStatusPending = 0;
@@ -92,7 +107,11 @@ void FinishMessage() {
     QueueReply(DLOGREPLY_NAK);
   } else {
     xmlNodePtr pRoot = pDoc != nullptr ? xmlDocGetRootElement(pDoc) : nullptr;
-    if (pRoot != nullptr && !xmlStrEqual(pRoot->name, BAD_CAST "ack") && !xmlStrEqual(pRoot->name, BAD_CAST "nak")) {
+    if (pRoot == nullptr) {
+      // no document: dropped
+    } else if (xmlStrEqual(pRoot->name, BAD_CAST "ack") || xmlStrEqual(pRoot->name, BAD_CAST "nak")) {
+      datalog::OnAnswer(xmlStrEqual(pRoot->name, BAD_CAST "ack") != 0);
+    } else {
       p->myDoc = nullptr;
       datalog::OnDocument(xpathdoc::FromXmlDoc(pDoc));
       QueueReply(DLOGREPLY_ACK);
@@ -193,6 +212,16 @@ void Release(xpathdoc*& pDoc) {
 
 bool QueueEmpty() { return vDatalogClient.m_uQueueRead == vDatalogClient.m_uQueueWrite; }
 
+// Offers a message to the transport, noting what it is. While as many
+// messages as answers can be tracked wait for theirs, nothing more goes.
+bool Hand(xpathdoc& doc, uint8_t nSent) {
+  datalogclient& c = vDatalogClient;
+  if ((c.m_uSentWrite + 1) % DLOG_REPLY_RING == c.m_uSentRead) return false;
+  if (!datalog::SocketSend(doc)) return false;
+  c.m_nHanded = nSent;
+  return true;
+}
+
 void SendStep() {
   datalogclient& c = vDatalogClient;
   if (c.m_uSendState == 0) {
@@ -208,8 +237,8 @@ void SendStep() {
     return;
   }
   if (c.m_bOverflow) Release(c.m_pCurrent);
-  // While an event or pour is still on its way, the next one waits in the
-  // queue, so that a dropped link puts the unfinished one back first.
+  // Until an event or pour is acknowledged, the next one waits in the
+  // queue, so that a dropped link puts the unanswered one back first.
   if (c.m_pCurrent == nullptr && c.m_pInFlight == nullptr && !QueueEmpty()) {
     queueentry e = c.m_aQueue[c.m_uQueueRead];
     c.m_aQueue[c.m_uQueueRead].m_pDoc = nullptr;
@@ -219,24 +248,28 @@ void SendStep() {
       delete c.m_pConfig;
       c.m_pConfig = e.m_pDoc;
       c.m_bConfigSent = 0;
-      if (datalog::SocketSend(*c.m_pConfig)) c.m_bConfigSent = 1;
+      if (Hand(*c.m_pConfig, SENT_CONFIG)) c.m_bConfigSent = 1;
       return;
     }
     c.m_pCurrent = e.m_pDoc;
+    c.m_uCurrentKind = e.m_uKind;
   }
   if (c.m_pConfig != nullptr && !c.m_bConfigSent) {
-    if (datalog::SocketSend(*c.m_pConfig)) c.m_bConfigSent = 1;
+    if (Hand(*c.m_pConfig, SENT_CONFIG)) c.m_bConfigSent = 1;
     return;
   }
   if (c.m_pCurrent != nullptr) {
-    if (datalog::SocketSend(*c.m_pCurrent)) {
+    if (Hand(*c.m_pCurrent, c.m_uCurrentKind == DLOGDOC_DISPENSE ? SENT_DISPENSE : SENT_EVENT)) {
       c.m_pInFlight = c.m_pCurrent;
+      c.m_uInFlightKind = c.m_uCurrentKind;
       c.m_pCurrent = nullptr;
     }
     return;
   }
-  if (c.m_pStatus != nullptr && c.m_bStatusPending) {
-    if (datalog::SocketSend(*c.m_pStatus)) c.m_bStatusPending = 0;
+  // The status goes after the queue: not while an event or pour still
+  // waits for its acknowledgement ahead of the queued ones.
+  if (c.m_pStatus != nullptr && c.m_bStatusPending && c.m_pInFlight == nullptr && QueueEmpty()) {
+    if (Hand(*c.m_pStatus, SENT_STATUS)) c.m_bStatusPending = 0;
   }
 }
 
@@ -317,11 +350,14 @@ void OnDisconnected() {
   datalogclient& c = vDatalogClient;
   c.m_bConnected = 0;
   c.m_bConfigSent = 0;
-  // The event or pour that was being written goes again, whole, on the
-  // next connection; nothing newer was taken from the queue meanwhile.
+  // Answers of the old connection never come.
+  c.m_uSentRead = c.m_uSentWrite = 0;
+  // The event or pour the logger did not acknowledge goes again, whole, on
+  // the next connection; nothing newer was taken from the queue meanwhile.
   if (c.m_pInFlight != nullptr) {
     if (c.m_pCurrent == nullptr) {
       c.m_pCurrent = c.m_pInFlight;
+      c.m_uCurrentKind = c.m_uInFlightKind;
     } else {
       delete c.m_pInFlight;
     }
@@ -329,7 +365,21 @@ void OnDisconnected() {
   }
 }
 
-void OnSent() { Release(vDatalogClient.m_pInFlight); }
+void OnSent() {
+  datalogclient& c = vDatalogClient;
+  c.m_anSent[c.m_uSentWrite] = c.m_nHanded;
+  c.m_uSentWrite = (c.m_uSentWrite + 1) % DLOG_REPLY_RING;
+}
+
+void OnAnswer(bool bAck) {
+  datalogclient& c = vDatalogClient;
+  if (c.m_uSentRead == c.m_uSentWrite) return;  // nothing of ours waits for it
+  const uint8_t nSent = c.m_anSent[c.m_uSentRead];
+  c.m_uSentRead = (c.m_uSentRead + 1) % DLOG_REPLY_RING;
+  if (!bAck) syslog(LOG_ERR, "Data logger refused the %s document\n", SENT_ROOT[nSent]);
+  // Acknowledged, or refused for good: the event or pour is done with.
+  if (nSent == SENT_EVENT || nSent == SENT_DISPENSE) Release(c.m_pInFlight);
+}
 
 void Init() {
   datalogclient& c = vDatalogClient;
@@ -343,6 +393,7 @@ void Init() {
   c.m_bStatusPending = 0;
   c.m_uSendState = 0;
   c.m_bConfigSent = 1;
+  c.m_uSentRead = c.m_uSentWrite = 0;
   InitStatus();
 }
 

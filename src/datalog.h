@@ -95,6 +95,9 @@ void OnConnected();
 void OnDisconnected();
 // The pending message has been written completely.
 void OnSent();
+// The data logger answered the oldest message written and not yet
+// answered: "<ack/>" (true) or "<nak/>" (false).
+void OnAnswer(bool bAck);
 
 // Client.
 void Init();

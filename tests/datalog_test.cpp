@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <syslog.h>
+
+#include <stdlib.h>
 
 #include <memory>
 #include <string>
@@ -229,6 +232,97 @@ TEST(Link, OverflowWhileDownDiscardsTheDocumentTakenBeforeTheLoss) {
   ASSERT_EQ(types.size(), 10u);
   EXPECT_EQ(types.front(), "e1");
   EXPECT_EQ(types[8], "e9");
+}
+
+// One finished pour as the pour tracker reports it; the pour time numbers it.
+void Pour(uint32_t uNumber) {
+  const int32_t aiModules[7] = {0, 3, -1, -1, -1, -1, -1};
+  const uint32_t auTimes[7] = {uNumber, uNumber, 0, 0, 0, 0, 0};
+  const float afVolumes[7] = {50.0f, 10.0f, 0, 0, 0, 0, 0};
+  const uint8_t abFromTime[7] = {1, 1, 1, 1, 1, 1, 1};
+  datalog::LogDispense(L"normal", 1, uNumber, aiModules, auTimes, afVolumes, abFromTime, 0);
+}
+
+// The pour times of the dispense documents the logger received, in order.
+std::vector<unsigned> PourTimes(const dlogsim::peer& p) {
+  std::vector<unsigned> v;
+  for (const std::string& s : p.Documents()) {
+    if (dlogsim::RootName(s) != "dispense") continue;
+    size_t u = s.find("<pourtime>");
+    v.push_back(u == std::string::npos ? 0u : static_cast<unsigned>(atoi(s.c_str() + u + 10)));
+  }
+  return v;
+}
+
+// A pour is released only once the logger has acknowledged it: a logger
+// that stops reading and closes, closes in the middle of a document, or
+// closes between two documents loses none of six pours, and they arrive in
+// order.
+TEST(Link, PoursAreReleasedOnlyWhenAcknowledged) {
+  struct deliverycase {
+    const char* pszName;
+    void (*pfnRun)(dloglink& link);
+  };
+  const deliverycase cases[] = {
+      {"stop reading, then close",
+       [](dloglink& link) {
+         link.logger.bStopReading = true;
+         for (uint32_t u = 1; u <= 3; ++u) Pour(u);
+         link.Run(100);
+         link.logger.Disconnect();  // what it did not read is gone
+         link.logger.bStopReading = false;
+         for (uint32_t u = 4; u <= 6; ++u) Pour(u);
+       }},
+      {"close after some bytes",
+       [](dloglink& link) {
+         link.logger.uCloseAfterBytes = 100;
+         for (uint32_t u = 1; u <= 3; ++u) Pour(u);
+         link.RunUntil([&] { return link.logger.GetConnectCount() >= 3; }, 200);
+         link.logger.uCloseAfterBytes = 0;
+         for (uint32_t u = 4; u <= 6; ++u) Pour(u);
+       }},
+      {"close",
+       [](dloglink& link) {
+         for (uint32_t u = 1; u <= 6; ++u) {
+           Pour(u);
+           link.Run(u);  // the close falls on every step of a delivery
+           // The client writes, and the logger closes before it reads.
+           link.logger.Poll();
+           datalog::SocketPoll();
+           datalog::Tick();
+           link.logger.Disconnect();
+         }
+       }},
+  };
+  for (const deliverycase& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    dloglink link;
+    ASSERT_TRUE(link.Listen());
+    ASSERT_TRUE(link.RunUntil([&] { return link.logger.Documents().size() == 1; }, 400));  // the status
+    c.pfnRun(link);
+    link.Run(1000);
+    EXPECT_EQ(PourTimes(link.logger), (std::vector<unsigned>{1, 2, 3, 4, 5, 6}));
+    EXPECT_GE(link.logger.GetConnectCount(), 2u);
+  }
+}
+
+// A "<nak/>" drops the pour it answers, with a log line; the next one goes.
+TEST(Link, RefusedPourIsDroppedAndLogged) {
+  dloglink link;
+  ASSERT_TRUE(link.Listen());
+  ASSERT_TRUE(link.RunUntil([&] { return link.logger.Documents().size() == 1; }, 400));
+  link.logger.uNakDocuments = 1;
+  openlog("UI", LOG_PERROR, LOG_USER);
+  testing::internal::CaptureStderr();
+  Pour(1);
+  Pour(2);
+  link.Run(200);
+  std::string sLog = testing::internal::GetCapturedStderr();
+  closelog();
+  EXPECT_EQ(PourTimes(link.logger), (std::vector<unsigned>{1, 2}));
+  EXPECT_NE(sLog.find("Data logger refused the dispense document\n"), std::string::npos) << sLog;
+  link.Run(500);
+  EXPECT_EQ(PourTimes(link.logger), (std::vector<unsigned>{1, 2}));
 }
 
 TEST(Link, PeerOfAnotherUserIsDisconnectedAndRetried) {

@@ -79,7 +79,12 @@ void peer::Received(const std::string& sMsg) {
   // Answers are never answered; everything else is, as the data logger does.
   std::string sRoot = RootName(sMsg);
   if (sRoot == "ack" || sRoot == "nak") return;
-  SendDocument(sRoot.empty() ? "<nak/>" : "<ack/>");
+  bool bNak = sRoot.empty();
+  if (!bNak && uNakDocuments > 0) {
+    --uNakDocuments;
+    bNak = true;
+  }
+  SendDocument(bNak ? "<nak/>" : "<ack/>");
 }
 
 void peer::Poll() {

@@ -55,6 +55,7 @@ class peer {
   bool bStopReading = false;    // leave what arrives in the socket
   size_t uCloseAfterBytes = 0;  // >0: close once a message has this many bytes without its NUL
   bool bAnswer = true;          // answer documents with "<ack/>"/"<nak/>"
+  unsigned uNakDocuments = 0;   // >0: answer this many of the next documents "<nak/>"
 
  private:
   void Received(const std::string& sMsg);
