@@ -167,9 +167,11 @@ void Finish() {
   p.m_uState = POURSTATE::IDLE;
   // A pour cut short by the controller is no success: it ends as one that
   // stopped flowing, which every page already takes as a finished pour.
-  uint32_t uResult = p.m_bSoldOut                     ? POURRESULT::SOLDOUT
-                     : p.m_bNoFlow || p.m_bFailed ? POURRESULT::NOFLOW
-                                                      : POURRESULT::OK;
+  uint32_t uResult = POURRESULT::OK;
+  if (p.m_bSoldOut)
+    uResult = POURRESULT::SOLDOUT;
+  else if (p.m_bNoFlow || p.m_bFailed)
+    uResult = POURRESULT::NOFLOW;
   pages::PostEvent(-1, notifycode::POUR_DONE, uResult, 0);
 }
 
