@@ -10,6 +10,10 @@
 #include "support/memscreen.h"
 #include "support/probectl.h"
 #include "support/scripttouch.h"
+#include "support/golden.h"
+#include "support/uidriver.h"
+#include "winman/notifycode.h"
+#include "winman/simplecontrols.h"
 #include "winman/refresh.h"
 
 namespace {
@@ -144,6 +148,44 @@ TEST_F(Refresh, TheGestureHookSeesEveryEvent) {
 TEST_F(Refresh, AScreenBeyondTheOneIsFatal) {
   openlog("refresh_test", LOG_PERROR, LOG_USER);  // assertion lines on stderr
   EXPECT_DEATH(winman::SetRoot(1, nullptr), "Assertion failure uIdx<WINMAN_SCREEN_CNT");
+}
+
+}  // namespace
+
+namespace {
+
+// The shape of a page test: a page whose one button turns its lamp green,
+// driven by a tap on the scripted screen, then checked by its picture.
+struct lamppage : controlstack {
+  lamppage() : controlstack(nullptr, false, {0, 0, 64, 48}), m_back(this, 0xFF202020), m_lamp(this, 0xFFFF0000),
+               m_button(this, {40, 8, 16, 16}, gestureflag::TAP) {
+    m_lamp.SetRect({8, 8, 24, 24});
+    m_lamp.SetZ(0);
+  }
+  int OnNotify(control*, int iCode, int iArg1, int) override {
+    if (iCode != notifycode::CLICK || iArg1 != 1) return 0;
+    m_lamp.SetColour(0xFF00C000);
+    return 1;
+  }
+  controlfill m_back;
+  controlfill m_lamp;
+  struct : gestureprobe {
+    using gestureprobe::gestureprobe;
+    int OnGesture(gestureevent* pEvent) override {
+      if (pEvent->m_iType == gesturetype::TAP) Notify(this, notifydir::UP, this, notifycode::CLICK, 1, 0);
+      return gestureprobe::OnGesture(pEvent);
+    }
+  } m_button;
+};
+
+TEST(PageTest, ATapTurnsTheLampGreen) {
+  uidriver ui(64, 48);
+  lamppage page;
+  ui.SetRoot(&page);
+  ui.Tap(&page.m_button);
+  EXPECT_EQ(page.m_lamp.GetColour(), 0xFF00C000u);
+  ui.Frame(3);
+  EXPECT_TRUE(ScreenMatchesGolden("winman/lamp-page-after-tap", ui.Screen()));
 }
 
 }  // namespace
