@@ -105,6 +105,12 @@ TEST_F(RenderPass, AControlFollowsItsMovingParent) {
   EXPECT_TRUE(Covers(r, {15, 15, 10, 10}));
   EXPECT_TRUE(Covers(r, {105, 15, 10, 10}));
   EXPECT_EQ(Area(r), 200u);  // the label itself draws nothing
+  Settle();
+  button.ClearLog();
+  label.SetVisible(false);  // the button disappears with it
+  EXPECT_TRUE(Covers(Frame(), {105, 15, 10, 10}));
+  Settle();
+  EXPECT_EQ(button.Draws(), 0u);
 }
 
 TEST_F(RenderPass, ShowingAndHidingRepaintsInEachBuffer) {

@@ -14,6 +14,7 @@
 #include "winman/controlrenderer.h"
 #include "winman/gesture.h"
 #include "winman/notifycode.h"
+#include "winman/refresh.h"
 
 namespace {
 
@@ -227,6 +228,52 @@ TEST(Gestures, ATargetDeletedByItsOwnTapGetsNoMore) {
   ui.Tap(50, 50);
   EXPECT_EQ(pg.m_pButton, nullptr);
   ui.Tap(50, 50);  // nothing left to take it
+}
+
+}  // namespace
+
+namespace {
+
+// What the test driver's touches become for a control that wants taps and
+// drags: a tap, a long press, a drag.
+TEST(Gestures, TheDriversTouches) {
+  uidriver ui(200, 100);
+  controlstack page(nullptr, false, {0, 0, 200, 100});
+  gestureprobe pad(&page, {0, 0, 200, 100}, gestureflag::TAP | gestureflag::DRAG);
+  ui.SetRoot(&page);
+  const struct {
+    void (*pfnDo)(uidriver&);
+    const char* pszEvents;
+  } vCases[] = {
+      {[](uidriver& u) { u.Tap(20, 20); }, "PRESS TAP RELEASE"},
+      {[](uidriver& u) { u.Drag(20, 20, 120, 20, 2); }, "PRESS MOVE DRAGSTART DRAG RELEASE"},
+  };
+  for (const auto& c : vCases) {
+    pad.vEvents.clear();
+    c.pfnDo(ui);
+    EXPECT_EQ(Names(pad.Types()), c.pszEvents);
+  }
+  // The long press became a drag after 200 ms and ended with a release.
+  pad.vEvents.clear();
+  ui.Hold(20, 20, 300);
+  const std::string s = Names(pad.Types());
+  EXPECT_NE(s.find("MOVE DRAGSTART DRAG"), std::string::npos) << s;
+  EXPECT_EQ(s.substr(s.size() - 7), "RELEASE");
+}
+
+// A page destroyed while it is the root leaves the screen; the control that
+// holds the touch still gets the rest of it.
+TEST(Gestures, ADestroyedRootLeavesTheScreen) {
+  uidriver ui(200, 100);
+  auto pPage = std::make_unique<controlstack>(nullptr, false, rect{0, 0, 200, 100});
+  gestureprobe pad(pPage.get(), {0, 0, 200, 100}, gestureflag::TAP);
+  ui.SetRoot(pPage.get());
+  ui.Press(20, 20);
+  pPage.reset();
+  ui.Lift();
+  ui.Tap(20, 20);
+  EXPECT_EQ(winman::GetRoot(0), nullptr);
+  EXPECT_EQ(Names(pad.Types()), "PRESS TAP RELEASE");
 }
 
 }  // namespace
