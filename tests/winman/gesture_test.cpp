@@ -253,6 +253,15 @@ TEST(Gestures, TheDriversTouches) {
     c.pfnDo(ui);
     EXPECT_EQ(Names(pad.Types()), c.pszEvents);
   }
+  // A timed script: down 150 ms, up, down again 250 ms, up.
+  pad.vEvents.clear();
+  const uint32_t t = ui.Clock().Now();
+  ui.Touch().Timeline({{t + 5, true, 30, 30}, {t + 155, false, 0, 0}, {t + 205, true, 30, 30}, {t + 455, false, 0, 0}});
+  ui.Wait(500);
+  const std::string sTimed = Names(pad.Types());
+  EXPECT_NE(sTimed.find("TAP RELEASE PRESS"), std::string::npos) << sTimed;
+  EXPECT_NE(sTimed.find("MOVE DRAGSTART DRAG"), std::string::npos) << sTimed;  // the second, held past 200 ms
+  EXPECT_EQ(sTimed.substr(sTimed.size() - 12), "DRAG RELEASE");
   // The long press became a drag after 200 ms and ended with a release.
   pad.vEvents.clear();
   ui.Hold(20, 20, 300);
