@@ -10,7 +10,7 @@
 
 #include "base/dbg.h"
 #include "base/xpathdoc.h"
-#include "linux/localsock.h"
+#include "base/localsock.h"
 
 namespace {
 

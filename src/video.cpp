@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/filesys.h"
-#include "linux/localsock.h"
+#include "base/localsock.h"
 
 namespace {
 

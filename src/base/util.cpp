@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/phrasetable.h"
-#include "cfgsetting.h"
 
 namespace util {
 
@@ -352,10 +351,6 @@ uint32_t ParseClock(const wchar_t* psz) {
   uint32_t uSecs = ConvertULong(p, &pEnd, bRange);
   if (bRange || pEnd == p || uSecs >= 60) return uSeconds;
   return uSeconds + uSecs;
-}
-
-widestr TimeOfDayToText(uint32_t uSeconds, bool bWithSeconds) {
-  return TimeOfDayToText(uSeconds, bWithSeconds, vCfgSetting.GetUse12Hour());
 }
 
 widestr TimeOfDayToText(uint32_t uSeconds, bool bWithSeconds, bool b12Hour) {

@@ -13,7 +13,7 @@
 #include <stdint.h>
 
 #include "gfx/gfxdc_sw.h"
-#include "linux/galsim.h"
+#include "linux/gal.h"
 
 constexpr uint32_t GPUBUF_HEADER_BYTES = 64;
 constexpr uint32_t GPUBUF_NODE = 0;

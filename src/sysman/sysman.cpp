@@ -9,7 +9,7 @@
 
 #include "base/os.h"
 #include "base/widestr.h"
-#include "linux/localsock.h"
+#include "base/localsock.h"
 #include "sysman/unixtzlist.h"
 
 namespace {

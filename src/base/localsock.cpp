@@ -1,4 +1,4 @@
-#include "linux/localsock.h"
+#include "base/localsock.h"
 
 #include <stddef.h>
 #include <string.h>
