@@ -61,7 +61,6 @@ struct datalogclient {
 
 datalogsocket vDatalogSocket;
 datalogclient vDatalogClient;
-std::vector<std::string> vSeamCalls;
 
 void QueueReply(uint8_t nReply) {
   datalogsocket& s = vDatalogSocket;
@@ -360,6 +359,19 @@ void Shutdown() {
   c.m_uQueueRead = c.m_uQueueWrite = 0;
 }
 
+uint32_t GetQueuedCount() {
+  const datalogclient& c = vDatalogClient;
+  return (c.m_uQueueWrite + DLOG_QUEUE_SLOTS - c.m_uQueueRead) % DLOG_QUEUE_SLOTS;
+}
+
+const xpathdoc* GetQueued(uint32_t n, uint32_t* pKind) {
+  const datalogclient& c = vDatalogClient;
+  if (n >= GetQueuedCount()) return nullptr;
+  const queueentry& e = c.m_aQueue[(c.m_uQueueRead + n) % DLOG_QUEUE_SLOTS];
+  if (pKind) *pKind = e.m_uKind;
+  return e.m_pDoc;
+}
+
 void Enqueue(xpathdoc* pDoc, uint32_t uKind) {
   datalogclient& c = vDatalogClient;
   if (pDoc == nullptr) return;
@@ -391,21 +403,4 @@ void SetStatusDocument(xpathdoc* pDoc) {
   c.m_bStatusPending = 1;
 }
 
-namespace seam {
-
-std::vector<std::string>& Calls() { return vSeamCalls; }
-void Record(const std::string& sLine) {
-  if (vSeamCalls.size() >= 4096) vSeamCalls.erase(vSeamCalls.begin(), vSeamCalls.begin() + 2048);
-  vSeamCalls.push_back(sLine);
-}
-void Clear() { vSeamCalls.clear(); }
-
-unsigned Count(const std::string& sLine) {
-  unsigned n = 0;
-  for (const std::string& s : vSeamCalls)
-    if (s == sLine) ++n;
-  return n;
-}
-
-}  // namespace seam
 }  // namespace datalog

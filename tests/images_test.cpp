@@ -14,6 +14,8 @@
 #include "base/pkgcache.h"
 #include "cfglocale.h"
 #include "pages.h"
+#include "support/cfgseam.h"
+#include "support/pagesrec.h"
 #include "support/galharness.h"
 #include "support/tmproot.h"
 #include "winman/notifycode.h"
@@ -30,7 +32,7 @@ std::string Fixture(const std::string& sName) {
 // The images events posted so far, by their mask.
 std::vector<uint32_t> ImageEvents() {
   std::vector<uint32_t> v;
-  for (const pages::seam::call& c : pages::seam::Calls())
+  for (const pagesrec::call& c : pagesrec::Calls())
     if (!c.bSetMainPage && c.uCode == notifycode::IMAGES) {
       EXPECT_EQ(c.iPage, -1);
       EXPECT_EQ(c.uArg2, 0u);
@@ -56,7 +58,7 @@ class ImagesTest : public testing::Test {
     Put("/usr/quorlo/custom/logo.png", "images/rgba-4x3.png");
     Put("/usr/quorlo/custom/logo.tga", "images/truecolor32-4x3.tga");
     Put("/usr/quorlo/images/Default/size_s.png", "images/rgb-40x30.png");
-    pages::seam::Clear();
+    pagesrec::Clear();
     images::Init();
   }
   void TearDown() override {
@@ -69,7 +71,7 @@ class ImagesTest : public testing::Test {
   void Put(const std::string& sRel, const std::string& sFixture) { ASSERT_TRUE(m_root.WriteFile(sRel, Fixture(sFixture))); }
   static void Start() {
     images::StartLoading();
-    pages::seam::Clear();
+    pagesrec::Clear();
   }
   // Polls the loader as the main loop does, for at most five seconds.
   static bool WaitDone(imgrequest& req) {
@@ -192,7 +194,7 @@ TEST_F(ImagesTest, SetsByLocaleAndReference) {
   images::Reload(IMGCAT_BRAND_GFX);
   EXPECT_EQ(images::GetImage(IMGCAT_BRAND_GFX, 5).GetWidth(), 3u);  // locale 2's file is gone: locale 0's
   // A reset empties the set and tells the pages.
-  pages::seam::Clear();
+  pagesrec::Clear();
   images::ResetCategories(IMGCAT_BRAND_GFX | 0x10000);
   EXPECT_EQ(images::GetSet(IMGCAT_BRAND_GFX)->vLib.Count(), 0u);
   EXPECT_EQ(ImageEvents(), std::vector<uint32_t>{IMGCAT_BRAND_GFX});

@@ -19,6 +19,8 @@
 #include "dispctllib/ctl.h"
 #include "dloglink.h"
 #include "pages.h"
+#include "support/cfgseam.h"
+#include "support/pagesrec.h"
 #include "so.h"
 #include "support/ctlharness.h"
 #include "support/tmproot.h"
@@ -53,7 +55,7 @@ class pourbench {
     EXPECT_TRUE(h.StartUp());
     h.Run(300);
     h.sim.ClearLog();
-    pages::seam::Clear();
+    pagesrec::Clear();
   }
   ~pourbench() {
     datalog::Shutdown();
@@ -86,7 +88,7 @@ class pourbench {
   // Results of the pour-finished events posted so far.
   std::vector<uint32_t> Results() const {
     std::vector<uint32_t> v;
-    for (const pages::seam::call& c : pages::seam::Calls())
+    for (const pagesrec::call& c : pagesrec::Calls())
       if (!c.bSetMainPage && c.uCode == notifycode::POUR_DONE && c.iPage == -1) v.push_back(c.uArg1);
     return v;
   }
