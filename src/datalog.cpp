@@ -15,7 +15,6 @@
 namespace {
 
 const char DEFAULT_SOCKET_NAME[] = "Quorlo_DataLog";
-const size_t SOCKET_NAME_MAX = sizeof(((struct sockaddr_un*)nullptr)->sun_path) - 1;
 // Incoming documents: no blank text nodes, never the network; the parser
 // stays quiet, a broken document is answered "<nak/>".
 const int PARSE_OPTIONS = XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
@@ -34,7 +33,7 @@ struct datalogsocket {
   uint8_t m_anRing[DLOG_REPLY_RING] = {};
   uint32_t m_uBytesLeft = 0;
   const uint8_t* m_pWritePos = nullptr;
-  char m_szName[SOCKET_NAME_MAX + 1] = "Quorlo_DataLog";
+  char m_szName[localsock::NAME_MAX_LEN + 1] = "Quorlo_DataLog";
 };
 
 struct queueentry {
@@ -302,13 +301,7 @@ bool SocketSend(xpathdoc& doc) {
   return true;
 }
 
-void SetSocketName(const char* pszName) {
-  const char* psz = pszName ? pszName : DEFAULT_SOCKET_NAME;
-  size_t uLen = strlen(psz);
-  if (uLen > SOCKET_NAME_MAX) uLen = SOCKET_NAME_MAX;
-  memcpy(vDatalogSocket.m_szName, psz, uLen);
-  vDatalogSocket.m_szName[uLen] = 0;
-}
+void SetSocketName(const char* pszName) { localsock::SetName(vDatalogSocket.m_szName, pszName, DEFAULT_SOCKET_NAME); }
 
 void OnConnected() { vDatalogClient.m_bConnected = 1; }
 

@@ -24,4 +24,10 @@ int ListenAbstract(const std::string& sName, int iType) {
   return iFd;
 }
 
+bool AcceptWaiting(int iListen, int& iFd) {
+  if (iListen < 0) return false;
+  iFd = accept4(iListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  return iFd >= 0;
+}
+
 }  // namespace simsock

@@ -9,4 +9,9 @@ namespace simsock {
 // listening; -1 when the name is too long or taken.
 int ListenAbstract(const std::string& sName, int iType);
 
+// A connection waiting on the listening socket (none while iListen is -1),
+// non-blocking and close-on-exec; false when there is none. A peer takes
+// it in place of the one it had.
+bool AcceptWaiting(int iListen, int& iFd);
+
 }  // namespace simsock

@@ -83,13 +83,11 @@ void peer::Received(const std::string& sMsg) {
 }
 
 void peer::Poll() {
-  if (m_iListen >= 0) {
-    int iNew = accept4(m_iListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (iNew >= 0) {
-      Disconnect();
-      m_iConn = iNew;
-      ++m_uConnects;
-    }
+  int iNew = -1;
+  if (simsock::AcceptWaiting(m_iListen, iNew)) {
+    Disconnect();
+    m_iConn = iNew;
+    ++m_uConnects;
   }
   if (m_iConn < 0) return;
   while (!bStopReading) {

@@ -85,13 +85,11 @@ std::vector<uint8_t> peer::ReceivedTypes() const {
 }
 
 void peer::Poll() {
-  if (m_iListen >= 0) {
-    int iFd = accept4(m_iListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (iFd >= 0) {
-      Drop();
-      m_iConn = iFd;
-      ++m_uAccepts;
-    }
+  int iNew = -1;
+  if (simsock::AcceptWaiting(m_iListen, iNew)) {
+    Drop();
+    m_iConn = iNew;
+    ++m_uAccepts;
   }
   if (m_iConn < 0) return;
   for (;;) {
