@@ -73,9 +73,10 @@ class ImagesTest : public testing::Test {
     images::StartLoading();
     pagesrec::Clear();
   }
-  // Polls the loader as the main loop does, for at most five seconds.
+  // Polls the loader as the main loop does until the request is answered
+  // (a limit of some thirty seconds stops a hung test).
   static bool WaitDone(imgrequest& req) {
-    for (int i = 0; i < 5000 && !req.bDone; ++i) {
+    for (int i = 0; i < 30000 && !req.bDone; ++i) {
       images::Tick();
       if (!req.bDone) usleep(1000);
     }

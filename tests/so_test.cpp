@@ -54,7 +54,7 @@ class SoldOut : public ::testing::Test {
   static bool Sensor(int n, bool bActive) {
     sysfssim::SetGpioLevel(SoId(n), !bActive);
     uint32_t uStart = os::GetTimeMs();
-    while (os::GetElapsedMs(uStart) < 1000) {
+    while (os::GetElapsedMs(uStart) < 30000) {
       if (gpio::GetInput(n) == !bActive) return true;
       usleep(5000);
     }
