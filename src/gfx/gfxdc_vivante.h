@@ -64,6 +64,11 @@ class gfxdc_vivante : public gfxdc_sw {
  private:
   bool OnGpu() const { return (m_uFlags & GFXDC_GPU) && m_puPixels && m_iStride > 0; }
   void Target() const;
+  // The steps of Blit once the source and the blending are set: each is
+  // true when it gave the engine work to commit.
+  bool CopyBlit(const gfxdc_vivante& from, uint32_t uRotation, rect& srcRect, rect& dstRect);
+  bool StretchBlit(const gfxdc_vivante& from, uint32_t uRotation, bool bBlend, rect& srcRect, rect& dstRect);
+  bool ClearToNothing(rect& dstRect);
 };
 
 class gfxdc;
