@@ -1,6 +1,7 @@
 #include "images.h"
 
 #include <stdio.h>
+#include <syslog.h>
 #include <wctype.h>
 
 #include "base/dbg.h"
@@ -532,7 +533,11 @@ void ReloadSet(dynimgset* pSet) {
 }
 
 gfxdc ScaleTo100(const gfxdc& image) {
-  gfxdc thumb(100, 100);
+  gfxdc thumb;
+  if (!thumb.TryResize(100, 100)) {
+    syslog(LOG_ERR, "Mem error\n");
+    return vPlaceholder;
+  }
   rect rSrc = image.GetBounds();
   rect rDst{0, 0, 100, 100};
   thumb.Blit(GFXMOV | GFXSTRETCH, image, rSrc, rDst, 255);

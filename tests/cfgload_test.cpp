@@ -14,11 +14,11 @@
 #include "datalog.h"
 #include "images.h"
 #include "pages.h"
+#include "so.h"
 #include "support/cfgseam.h"
 #include "support/dlogrec.h"
-#include "support/pagesrec.h"
-#include "so.h"
 #include "support/galharness.h"
+#include "support/pagesrec.h"
 #include "support/tmproot.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "images.h"
 
 #include <gtest/gtest.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,10 +14,11 @@
 #include "base/phrasetable.h"
 #include "base/pkgcache.h"
 #include "cfglocale.h"
+#include "linux/galsim.h"
 #include "pages.h"
 #include "support/cfgseam.h"
-#include "support/pagesrec.h"
 #include "support/galharness.h"
+#include "support/pagesrec.h"
 #include "support/tmproot.h"
 #include "winman/notifycode.h"
 
@@ -237,6 +239,21 @@ TEST_F(ImagesTest, ThumbnailsScaleTheirSourceOrTheirOwnFile) {
   ASSERT_TRUE(images::RequestImage(IMGCAT_BRAND_MENUGFX, 1, req2));
   ASSERT_TRUE(WaitDone(req2));
   EXPECT_EQ(target.GetWidth(), 100u);
+}
+
+// Short of video memory a thumbnail is the placeholder, and the process goes
+// on.
+TEST_F(ImagesTest, AThumbnailThatCannotBeHadIsThePlaceholder) {
+  gfxdc image(30, 20);
+  openlog("UI", LOG_PERROR, LOG_USER);
+  testing::internal::CaptureStderr();
+  galsim::SetMemoryLimit(galsim::LiveBytes());
+  gfxdc thumb = images::ScaleTo100(image);
+  galsim::SetMemoryLimit(UINT64_MAX);
+  std::string sLog = testing::internal::GetCapturedStderr();
+  EXPECT_NE(sLog.find("UI: Mem error\n"), std::string::npos) << sLog;
+  EXPECT_EQ(thumb.GetWidth(), 0u);
+  EXPECT_EQ(images::ScaleTo100(image).GetWidth(), 100u) << "memory back: the thumbnail is made";
 }
 
 TEST_F(ImagesTest, LoaderThreadTakesOneRequestAtATime) {

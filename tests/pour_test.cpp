@@ -19,10 +19,10 @@
 #include "dispctllib/ctl.h"
 #include "dloglink.h"
 #include "pages.h"
-#include "support/cfgseam.h"
-#include "support/pagesrec.h"
 #include "so.h"
+#include "support/cfgseam.h"
 #include "support/ctlharness.h"
+#include "support/pagesrec.h"
 #include "support/tmproot.h"
 #include "winman/notifycode.h"
 

@@ -124,15 +124,17 @@ void ForEachClipPart(const rectrgn& rgnClip, const rect& r, F fn) {
   }
 }
 
-// The scratch canvas for composing a w x h source with a partial alpha: it
-// only grows, to the bounding box of every source size composed so far.
+// The scratch canvas for composing a w x h source with a partial alpha: kept
+// while it holds that size and is at most four times as large, made again
+// to the size otherwise, so it never keeps more than a recent composition
+// needed. False, with the scratch empty, when video memory is short.
 bool FitScratch(uint32_t uWidth, uint32_t uHeight) {
-  rect rNeed = vGfxTemp.GetBounds();
-  gfx::UnionRect(rNeed, rect{0, 0, uWidth, uHeight});
-  const rect& rHave = vGfxTemp.GetBounds();
-  if (rNeed.x != rHave.x || rNeed.y != rHave.y || rNeed.w != rHave.w || rNeed.h != rHave.h)
-    vGfxTemp.Resize(static_cast<int32_t>(rNeed.w), static_cast<int32_t>(rNeed.h));
-  return true;
+  const uint64_t uHave = static_cast<uint64_t>(vGfxTemp.GetWidth()) * vGfxTemp.GetHeight();
+  const uint64_t uNeed = static_cast<uint64_t>(uWidth) * uHeight;
+  if (vGfxTemp.GetWidth() >= uWidth && vGfxTemp.GetHeight() >= uHeight && uHave <= 4 * uNeed) return true;
+  if (vGfxTemp.TryResize(static_cast<int32_t>(uWidth), static_cast<int32_t>(uHeight))) return true;
+  syslog(LOG_ERR, "Mem error\n");
+  return false;
 }
 
 // Composes srcRect of src with the alpha into the scratch canvas: every

@@ -78,6 +78,6 @@ class gfxdc;
 extern galos* vOs;
 extern galhal* vHal;
 extern gal2d* v2D;
-// Composes blits with a global alpha below 255; it only grows, to the
-// bounding box of every source size composed so far.
+// Composes blits with a global alpha below 255: sized to what a recent
+// composition needed, empty after video memory ran short.
 extern gfxdc vGfxTemp;
