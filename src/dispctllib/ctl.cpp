@@ -418,6 +418,13 @@ void SendModule(unsigned n) {
   Send(CMD_MODULE, nLen, a);
 }
 
+// Sends a command without payload and moves to the state of its reply.
+bool Request(uint8_t nCmd, unsigned uNext) {
+  Send(nCmd, 0, nullptr);
+  Go(uNext);
+  return true;
+}
+
 // The items of the run loop, in their fixed priority; each sends one
 // request and is true when it was due.
 bool SendResync() {
@@ -425,9 +432,7 @@ bool SendResync() {
   v.bCtlReset = false;
   printf("System was reset\r\n");
   ctl::ResetRuntime();
-  Send(CMD_SYNC, 0, nullptr);
-  Go(STEP::READY_REPLY);
-  return true;
+  return Request(CMD_SYNC, STEP::READY_REPLY);
 }
 
 bool SendStop() {
@@ -452,9 +457,7 @@ bool SendStop() {
 bool SendFaultRead() {
   if (!v.bReadFaults) return false;
   v.bReadFaults = false;
-  Send(CMD_FAULTINFO, 0, nullptr);
-  Go(STEP::FAULTS_REPLY);
-  return true;
+  return Request(CMD_FAULTINFO, STEP::FAULTS_REPLY);
 }
 
 bool SendAmountRead() {
@@ -497,17 +500,13 @@ bool SendFaultReset() {
   if (!v.bResetFaults) return false;
   printf("Reseting faults\r\n");
   v.bResetFaults = false;
-  Send(CMD_RESETFAULTS, 0, nullptr);
-  Go(STEP::RESETFAULTS_REPLY);
-  return true;
+  return Request(CMD_RESETFAULTS, STEP::RESETFAULTS_REPLY);
 }
 
 bool SendFaultProbe() {
   if ((v.uStatus & ST_BUSY_MASK) || !v.bProbeFaults) return false;
   printf("Probing faults\r\n");
-  Send(CMD_PROBEFAULTS, 0, nullptr);
-  Go(STEP::PROBE_REPLY);
-  return true;
+  return Request(CMD_PROBEFAULTS, STEP::PROBE_REPLY);
 }
 
 bool SendParams() {
@@ -621,18 +620,12 @@ bool ApplyStatusReply(const reply& r) {
   return true;
 }
 
-void SendStatus(unsigned uNext) {
-  Send(CMD_STATUS, 0, nullptr);
-  Go(uNext);
-}
-
 // Start-up: synchronise, start the controller, poll its status every 100 ms
 // until it is ready.
 void TickHandshake(const reply& r) {
   switch (v.uState) {
     case STEP::SYNC:
-      Send(CMD_SYNC, 0, nullptr);
-      Go(STEP::SYNC_REPLY);
+      Request(CMD_SYNC, STEP::SYNC_REPLY);
       break;
     case STEP::SYNC_REPLY:
       if (r.bOk) {
@@ -647,7 +640,7 @@ void TickHandshake(const reply& r) {
     case STEP::STARTUP_REPLY:
       if (!Waited(POLL_PERIOD_MS)) break;
       if (r.bOk)
-        SendStatus(STEP::READY_REPLY);
+        Request(CMD_STATUS, STEP::READY_REPLY);
       else if (r.bFail)
         Go(STEP::RESTART);
       break;
@@ -658,8 +651,7 @@ void TickHandshake(const reply& r) {
       } else if (v.uStatus & ST_READY) {
         v.bCtlReset = false;
         printf("System ready\r\n");
-        Send(CMD_SYSINFO, 0, nullptr);
-        Go(STEP::SYSINFO_REPLY);
+        Request(CMD_SYSINFO, STEP::SYSINFO_REPLY);
       } else {
         if (v.uStatus & ST_WRONG_BOARD) printf("Wrong board\r\n");
         v.uStateStamp = os::GetTimeMs();
@@ -667,7 +659,7 @@ void TickHandshake(const reply& r) {
       }
       break;
     case STEP::READY_WAIT:
-      if (Waited(POLL_PERIOD_MS)) SendStatus(STEP::READY_REPLY);
+      if (Waited(POLL_PERIOD_MS)) Request(CMD_STATUS, STEP::READY_REPLY);
       break;
   }
 }
@@ -812,7 +804,7 @@ void TickRunReply(const reply& r) {
 // PROBE_WAIT counts from the probe's own stamp, so only the first poll waits.
 void TickProbe(const reply& r) {
   if (v.uState == STEP::PROBE_WAIT) {
-    if (Waited(POLL_PERIOD_MS)) SendStatus(STEP::PROBE_STATUS_REPLY);
+    if (Waited(POLL_PERIOD_MS)) Request(CMD_STATUS, STEP::PROBE_STATUS_REPLY);
     return;
   }
   if (r.bFail) {
@@ -891,7 +883,7 @@ void TickSlotReply(const reply& r) {
       }
       if (ApplyStartCode(b) && v.aSlots[b].iState != DISPSTATE::RUNNING)
         v.aSlots[v.uCurrent].uWrapMask &= static_cast<uint8_t>(~(1u << b));
-      SendStatus(STEP::WRAP_STATUS_REPLY);
+      Request(CMD_STATUS, STEP::WRAP_STATUS_REPLY);
       break;
     }
     case STEP::STALL_REPLY:
@@ -923,16 +915,14 @@ void TickRecovery(const reply& r) {
       break;
     case 1:
       if (!Waited(RECOVERY_WAIT_MS)) break;
-      Send(CMD_SYNC, 0, nullptr);
-      Go(uBase + 2);
+      Request(CMD_SYNC, uBase + 2);
       break;
     default:
       if (r.bOk) {
         if (bRestart) ctl::ResetRuntime();
         Go(bRestart ? STEP::SYNC : STEP::POLL);
       } else if (r.bFail && v.uState == uBase + 2) {
-        Send(CMD_SYNC, 0, nullptr);
-        Go(uBase + 3);
+        Request(CMD_SYNC, uBase + 3);
       } else if (r.bFail) {
         Go(STEP::RESTART);
       }
