@@ -38,21 +38,11 @@ std::string RootName(const std::string& sText) {
   return s;
 }
 
-peer::peer() {}
+peer::peer() : server(SOCK_STREAM) {}
 
-peer::~peer() {
-  Disconnect();
-  if (m_iListen >= 0) close(m_iListen);
-}
+peer::~peer() { Drop(); }
 
-bool peer::Listen(const std::string& sName) {
-  m_iListen = simsock::ListenAbstract(sName, SOCK_STREAM);
-  return m_iListen >= 0;
-}
-
-void peer::Disconnect() {
-  if (m_iConn >= 0) close(m_iConn);
-  m_iConn = -1;
+void peer::ForgetClient() {
   m_sOut.clear();
   m_sPartial.clear();
 }
@@ -83,12 +73,7 @@ void peer::Received(const std::string& sMsg) {
 }
 
 void peer::Poll() {
-  int iNew = -1;
-  if (simsock::AcceptWaiting(m_iListen, iNew)) {
-    Disconnect();
-    m_iConn = iNew;
-    ++m_uConnects;
-  }
+  AcceptWaiting();
   if (m_iConn < 0) return;
   while (!bStopReading) {
     char acBuf[1024];

@@ -50,43 +50,25 @@ constexpr uint32_t STALL_PERIOD_MS = 1000;
 enum : uint8_t { REPLY_NONE = 0, REPLY_OK = 1, REPLY_FAIL = 2 };
 
 // The states of the command layer's machine. The numbers are those the
-// controller traces and the tests speak of: 0 to 6 the start-up, 10 to 29
-// the run with one state per reply, 50 to 53 the recovery that starts over
-// and 60 to 63 the one that resumes polling.
+// controller traces and the tests speak of.
 namespace STEP {
 enum : unsigned {
-  SYNC = 0,                 // send a synchronisation
-  SYNC_REPLY = 1,           // then the start-up command
-  STARTUP_REPLY = 2,        // then the first status, 100 ms later
-  READY_REPLY = 3,          // status replies until the ready bit
-  READY_WAIT = 4,           // 100 ms between them
-  SYSINFO_REPLY = 5,        // system information, then the board scan
-  BOARD_REPLY = 6,          // one board after the other
-  POLL = 10,                // a status poll after every exchange
-  POLL_REPLY = 11,
-  RUN = 12,                 // the run loop: the first item due sends
-  AMOUNT_REPLY = 13,
-  MODULE_REPLY = 14,
-  DELAYS_REPLY = 15,
-  RESETFAULTS_REPLY = 16,
-  PROBE_REPLY = 17,
-  PROBE_STATUS_REPLY = 18,  // status replies while the probe runs
-  PROBE_WAIT = 19,
-  START_REPLY = 20,
-  FAULTS_REPLY = 21,
-  STALL_REPLY = 22,
-  STOP_REPLY = 23,
-  PARAMS_REPLY = 26,
-  WRAP_REPLY = 28,          // a monitor wrapped around a start
-  WRAP_STATUS_REPLY = 29,
-  RESTART = 50,             // wait, synchronise twice, start up again
-  RESTART_WAIT = 51,
-  RESTART_SYNC = 52,
-  RESTART_SYNC2 = 53,
-  RECOVER = 60,             // wait, synchronise twice, poll again
-  RECOVER_WAIT = 61,
-  RECOVER_SYNC = 62,
-  RECOVER_SYNC2 = 63,
+  // Start-up: synchronise, start the controller, poll its status every
+  // 100 ms until it is ready, then the system information and the boards.
+  SYNC = 0, SYNC_REPLY = 1, STARTUP_REPLY = 2, READY_REPLY = 3, READY_WAIT = 4,
+  SYSINFO_REPLY = 5, BOARD_REPLY = 6,
+  // The run: a status poll after every exchange, the run loop, and one
+  // state for the reply to each of its requests; the probe polls until its
+  // bit clears, a wrapped monitor's start is followed by a status.
+  POLL = 10, POLL_REPLY = 11, RUN = 12,
+  AMOUNT_REPLY = 13, MODULE_REPLY = 14, DELAYS_REPLY = 15, RESETFAULTS_REPLY = 16,
+  PROBE_REPLY = 17, PROBE_STATUS_REPLY = 18, PROBE_WAIT = 19,
+  START_REPLY = 20, FAULTS_REPLY = 21, STALL_REPLY = 22, STOP_REPLY = 23,
+  PARAMS_REPLY = 26, WRAP_REPLY = 28, WRAP_STATUS_REPLY = 29,
+  // Recovery: wait a second and synchronise twice, then start over (from
+  // the start-up) or poll again (from the run).
+  RESTART = 50, RESTART_WAIT = 51, RESTART_SYNC = 52, RESTART_SYNC2 = 53,
+  RECOVER = 60, RECOVER_WAIT = 61, RECOVER_SYNC = 62, RECOVER_SYNC2 = 63,
 };
 }  // namespace STEP
 
@@ -861,42 +843,43 @@ void OnWrapStatusReply(const reply& r) {
   Send(CMD_STATUS, 0, nullptr);
 }
 
+void OnStartReply() {
+  unsigned s = v.uCurrent;
+  if (ApplyStartCode(s) && v.aSlots[s].iState != DISPSTATE::RUNNING) StopWrappedMonitors(s);
+  Go(STEP::POLL);
+}
+
+void OnWrapReply() {
+  unsigned b = v.uWrapSlot;
+  if (ApplyStartCode(b) && v.aSlots[b].iState != DISPSTATE::RUNNING)
+    v.aSlots[v.uCurrent].uWrapMask &= static_cast<uint8_t>(~(1u << b));
+  Request(CMD_STATUS, STEP::WRAP_STATUS_REPLY);
+}
+
 // The replies about the slots: starts, wrapped monitors and stall reads.
 void TickSlotReply(const reply& r) {
   if (!r.Any()) return;
+  if (r.bFail) {
+    if (v.uState == STEP::START_REPLY)
+      FailStart(v.uCurrent);
+    else if (v.uState == STEP::WRAP_REPLY)
+      FailStart(v.uWrapSlot);
+    else
+      Go(STEP::RECOVER);
+    return;
+  }
   switch (v.uState) {
-    case STEP::START_REPLY: {
-      unsigned s = v.uCurrent;
-      if (r.bFail) {
-        FailStart(s);
-        break;
-      }
-      if (ApplyStartCode(s) && v.aSlots[s].iState != DISPSTATE::RUNNING) StopWrappedMonitors(s);
-      Go(STEP::POLL);
+    case STEP::START_REPLY:
+      OnStartReply();
       break;
-    }
-    case STEP::WRAP_REPLY: {
-      unsigned b = v.uWrapSlot;
-      if (r.bFail) {
-        FailStart(b);
-        break;
-      }
-      if (ApplyStartCode(b) && v.aSlots[b].iState != DISPSTATE::RUNNING)
-        v.aSlots[v.uCurrent].uWrapMask &= static_cast<uint8_t>(~(1u << b));
-      Request(CMD_STATUS, STEP::WRAP_STATUS_REPLY);
+    case STEP::WRAP_REPLY:
+      OnWrapReply();
       break;
-    }
     case STEP::STALL_REPLY:
-      if (r.bFail)
-        Go(STEP::RECOVER);
-      else
-        OnStallReply(r);
+      OnStallReply(r);
       break;
     case STEP::WRAP_STATUS_REPLY:
-      if (r.bFail)
-        Go(STEP::RECOVER);
-      else
-        OnWrapStatusReply(r);
+      OnWrapStatusReply(r);
       break;
   }
 }
