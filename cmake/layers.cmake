@@ -29,3 +29,8 @@ set(QUORLO_LAYER_ALLOWED
   # page events the model and services post, and their codes
   model=pages.h
   model=winman/notifycode.h)
+
+# Our stand-ins for the platform's GPU library and framebuffer device: only
+# the platform layers reach them; everything else includes the interface.
+set(QUORLO_LAYER_PLATFORM_ONLY linux/galsim.h linux/fbsim.h)
+set(QUORLO_PLATFORM_LAYERS linux screen)

@@ -1,5 +1,6 @@
 # Build step: fails when a product unit includes a header of a higher layer
 # (cmake/layers.cmake). cmake -DQUORLO_SRC=DIR -DQUORLO_STAMP=FILE -P this.
+cmake_policy(VERSION 3.18)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/layers.cmake)
 
 function(rank layer out)
@@ -36,6 +37,10 @@ foreach(file ${files})
     if(NOT EXISTS ${QUORLO_SRC}/${header})
       continue()
     endif()
+    if(header IN_LIST QUORLO_LAYER_PLATFORM_ONLY AND NOT layer IN_LIST QUORLO_PLATFORM_LAYERS)
+      list(APPEND faults "  src/${file} (${layer}) includes the stand-in ${header}")
+      continue()
+    endif()
     quorlo_layer_of(${header} target)
     rank(${target} theirs)
     if(theirs LESS_EQUAL own)
@@ -56,6 +61,6 @@ endforeach()
 
 if(faults)
   string(REPLACE ";" "\n" text "${faults}")
-  message(FATAL_ERROR "Includes that run up the layers (see cmake/layers.cmake):\n${text}")
+  message(FATAL_ERROR "Includes the layers do not allow (see cmake/layers.cmake):\n${text}")
 endif()
 file(TOUCH ${QUORLO_STAMP})
