@@ -51,13 +51,6 @@ void BM_LoadSettings32(benchmark::State& state) {
   }
   for (auto _ : state) {
     benchmark::DoNotOptimize(vCfgSetting.Load());
-    // The recording stand-ins of the pages and the data logger grow with
-    // every load; empty them outside the measurement.
-    state.PauseTiming();
-    pages::seam::Clear();
-    datalog::seam::Clear();
-    images::seam::Clear();
-    state.ResumeTiming();
   }
   nftw(acRoot, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }

@@ -19,8 +19,6 @@ cfglocale vCfgLocale;
 
 namespace {
 
-std::vector<std::pair<uint32_t, bool>> vCalls;
-
 // Every category but the flag, custom and background images.
 constexpr uint32_t LOCALE_RELOAD_MASK = 0x7FD3;
 
@@ -99,9 +97,6 @@ void cfglocale::Select(uint32_t uLocale, uint32_t uReloadMask) {
 }
 
 void cfglocale::SetLocale(uint32_t uLocale, bool bQuiet) {
-  // Recorded for tests; only the newest part is kept on a running machine.
-  if (vCalls.size() >= 4096) vCalls.erase(vCalls.begin(), vCalls.begin() + 2048);
-  vCalls.emplace_back(uLocale, bQuiet);
   if (uLocale >= m_uLocaleCount) uLocale = 0;
   if (uLocale == m_uCurrent) return;
   Select(uLocale, bQuiet ? IMGCAT_MENU : LOCALE_RELOAD_MASK);
@@ -162,18 +157,3 @@ void cfglocale::Reset() {
   if (m_uCurrent != 0) Select(0, LOCALE_RELOAD_MASK);
   images::ResetCategories(IMGCAT_FLAGS);
 }
-
-void cfglocaleseam::SetIds(const std::vector<widestr>& vIds) {
-  datalog::SetLocaleLanguages(nullptr, 0);
-  vCfgLocale.Restart();
-  for (const widestr& id : vIds) {
-    cfglocalerec rec;
-    rec.m_wsId = id;
-    vCfgLocale.Append(rec);
-  }
-  vCfgLocale.m_uCurrent = 0;
-}
-
-std::vector<std::pair<uint32_t, bool>>& cfglocaleseam::Calls() { return vCalls; }
-
-void cfglocaleseam::SetLanguage(uint32_t uLanguage) { vCfgLocale.m_uLanguage = uLanguage; }

@@ -57,7 +57,7 @@ class cfglocale {
   static constexpr uint32_t INITIAL_CAPACITY = 10;
 
  private:
-  friend struct cfglocaleseam;
+  friend struct cfglocaleseam;  // test data of tests/support/cfgseam.h
   // Entry 0 alone, in a new array of the initial capacity.
   void Restart();
   // Appends an entry, doubling the array when it is full.
@@ -73,13 +73,3 @@ class cfglocale {
 };
 
 extern cfglocale vCfgLocale;
-
-// For the tests of the units that read the locale list.
-struct cfglocaleseam {
-  // Replaces the list by the default locale and these ids; locale 0 current.
-  static void SetIds(const std::vector<widestr>& vIds);
-  // Every SetLocale call as (index, quiet), in order.
-  static std::vector<std::pair<uint32_t, bool>>& Calls();
-  // The text-table language the current locale stands for.
-  static void SetLanguage(uint32_t uLanguage);
-};

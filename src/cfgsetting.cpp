@@ -795,3 +795,11 @@ void cfgsetting::ClearSSDP() {
   m_vSSDP.clear();
   Delete(L"/settings/ssdayparts/daypart");
 }
+
+namespace util {
+
+widestr TimeOfDayToText(uint32_t uSeconds, bool bWithSeconds) {
+  return TimeOfDayToText(uSeconds, bWithSeconds, vCfgSetting.GetUse12Hour());
+}
+
+}  // namespace util

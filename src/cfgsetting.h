@@ -276,3 +276,11 @@ class cfgsetting {
 };
 
 extern cfgsetting vCfgSetting;
+
+namespace util {
+
+// Time of day in the form the settings put in effect (12- or 24-hour, from
+// cfgsetting::GetUse12Hour); the conversion itself is util's.
+widestr TimeOfDayToText(uint32_t uSeconds, bool bWithSeconds);
+
+}  // namespace util

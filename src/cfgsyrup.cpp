@@ -533,20 +533,3 @@ int cfgflavordb::CompareFlavors(const uint32_t* puA, const uint32_t* puB) {
   return wcscmp(vFlavorDb.GetName(static_cast<int32_t>(*puA)).c_str(),
                 vFlavorDb.GetName(static_cast<int32_t>(*puB)).c_str());
 }
-
-// ---- test data ----
-
-int32_t cfgsyrupseam::Add(cfgsyrupdb& db, const cfgsyrup& syrup) {
-  cfgsyrup* pRec = new cfgsyrup(syrup);
-  const uint32_t uIdx = db.m_vSyrups.Count() > db.m_uBuiltin ? db.m_vSyrups.Count() : db.m_uBuiltin;
-  db.FillPlaceholders(uIdx);
-  db.m_vSyrups.Replace(uIdx, pRec);
-  db.CountInCategory(syrup.m_wsGroup);
-  db.RebuildCategories();
-  return static_cast<int32_t>(uIdx);
-}
-
-void cfgsyrupseam::Reset() {
-  vBrandDb.Reset();
-  vFlavorDb.Reset();
-}

@@ -111,7 +111,7 @@ class cfgsyrupdb {
   uint32_t m_uCatLocale = 0;
 
  private:
-  friend struct cfgsyrupseam;
+  friend struct cfgsyrupseam;  // test data of tests/support/cfgseam.h
   const cfgsyrup* Get(int32_t iIdx) const;
   void MakeCategoryZero();
   void FillPlaceholders(uint32_t uEnd);
@@ -148,11 +148,3 @@ class cfgflavordb : public cfgsyrupdb {
 
 extern cfgbranddb vBrandDb;
 extern cfgflavordb vFlavorDb;
-
-// Test data for the units that read the databases without brand files.
-struct cfgsyrupseam {
-  // Appends a record (sorted into its category); returns its index.
-  static int32_t Add(cfgsyrupdb& db, const cfgsyrup& syrup);
-  // Both databases back to their constructed records.
-  static void Reset();
-};

@@ -11,12 +11,11 @@
 
 #include "base/dbg.h"
 #include "base/xpathdoc.h"
-#include "linux/localsock.h"
+#include "base/localsock.h"
 
 namespace {
 
 const char DEFAULT_SOCKET_NAME[] = "Quorlo_DataLog";
-const size_t SOCKET_NAME_MAX = sizeof(((struct sockaddr_un*)nullptr)->sun_path) - 1;
 // Incoming documents: no blank text nodes, never the network; the parser
 // stays quiet, a broken document is answered "<nak/>".
 const int PARSE_OPTIONS = XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
@@ -35,7 +34,7 @@ struct datalogsocket {
   uint8_t m_anRing[DLOG_REPLY_RING] = {};
   uint32_t m_uBytesLeft = 0;
   const uint8_t* m_pWritePos = nullptr;
-  char m_szName[SOCKET_NAME_MAX + 1] = "Quorlo_DataLog";
+  char m_szName[localsock::NAME_MAX_LEN + 1] = "Quorlo_DataLog";
 };
 
 struct queueentry {
@@ -76,7 +75,6 @@ struct datalogclient {
 
 datalogsocket vDatalogSocket;
 datalogclient vDatalogClient;
-std::vector<std::string> vSeamCalls;
 
 void QueueReply(uint8_t nReply) {
   datalogsocket& s = vDatalogSocket;
@@ -336,13 +334,7 @@ bool SocketSend(xpathdoc& doc) {
   return true;
 }
 
-void SetSocketName(const char* pszName) {
-  const char* psz = pszName ? pszName : DEFAULT_SOCKET_NAME;
-  size_t uLen = strlen(psz);
-  if (uLen > SOCKET_NAME_MAX) uLen = SOCKET_NAME_MAX;
-  memcpy(vDatalogSocket.m_szName, psz, uLen);
-  vDatalogSocket.m_szName[uLen] = 0;
-}
+void SetSocketName(const char* pszName) { localsock::SetName(vDatalogSocket.m_szName, pszName, DEFAULT_SOCKET_NAME); }
 
 void OnConnected() { vDatalogClient.m_bConnected = 1; }
 
@@ -411,6 +403,19 @@ void Shutdown() {
   c.m_uQueueRead = c.m_uQueueWrite = 0;
 }
 
+uint32_t GetQueuedCount() {
+  const datalogclient& c = vDatalogClient;
+  return (c.m_uQueueWrite + DLOG_QUEUE_SLOTS - c.m_uQueueRead) % DLOG_QUEUE_SLOTS;
+}
+
+const xpathdoc* GetQueued(uint32_t n, uint32_t* pKind) {
+  const datalogclient& c = vDatalogClient;
+  if (n >= GetQueuedCount()) return nullptr;
+  const queueentry& e = c.m_aQueue[(c.m_uQueueRead + n) % DLOG_QUEUE_SLOTS];
+  if (pKind) *pKind = e.m_uKind;
+  return e.m_pDoc;
+}
+
 void Enqueue(xpathdoc* pDoc, uint32_t uKind) {
   datalogclient& c = vDatalogClient;
   if (pDoc == nullptr) return;
@@ -442,21 +447,4 @@ void SetStatusDocument(xpathdoc* pDoc) {
   c.m_bStatusPending = 1;
 }
 
-namespace seam {
-
-std::vector<std::string>& Calls() { return vSeamCalls; }
-void Record(const std::string& sLine) {
-  if (vSeamCalls.size() >= 4096) vSeamCalls.erase(vSeamCalls.begin(), vSeamCalls.begin() + 2048);
-  vSeamCalls.push_back(sLine);
-}
-void Clear() { vSeamCalls.clear(); }
-
-unsigned Count(const std::string& sLine) {
-  unsigned n = 0;
-  for (const std::string& s : vSeamCalls)
-    if (s == sLine) ++n;
-  return n;
-}
-
-}  // namespace seam
 }  // namespace datalog

@@ -105,6 +105,10 @@ void Tick();
 void Shutdown();
 // The queue owns the document from here on.
 void Enqueue(xpathdoc* pDoc, uint32_t uKind);
+// The documents waiting in the queue, oldest first: how many, and entry n
+// with its kind (null past the end).
+uint32_t GetQueuedCount();
+const xpathdoc* GetQueued(uint32_t n, uint32_t* pKind);
 bool IsConnected();
 
 // Outgoing documents.
@@ -141,17 +145,4 @@ bool HasStatus();
 dlogstatusitt GetGeneralStatus();
 dlogstatusitt GetLoggerStatus(uint32_t n);
 
-// Record of the calls the configuration and security models make, kept for
-// their tests: "SendConfiguration" and "LogEvent SUBSYSTEM TYPE DETAILS".
-namespace seam {
-
-std::vector<std::string>& Calls();
-// Appends one call; past 4096 the older half goes, so a running machine
-// does not collect them without end.
-void Record(const std::string& sLine);
-void Clear();
-// Number of recorded calls equal to the line.
-unsigned Count(const std::string& sLine);
-
-}  // namespace seam
 }  // namespace datalog

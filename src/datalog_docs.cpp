@@ -191,8 +191,6 @@ void TickStatus() {
 }
 
 void LogEvent(const widestr& wsSubsystem, const widestr& wsType, const widestr& wsDetails) {
-  seam::Record(std::string("LogEvent ") + wsSubsystem.ToUtf8().c_str() + " " + wsType.ToUtf8().c_str() +
-                          " " + wsDetails.ToUtf8().c_str());
   std::unique_ptr<xpathdoc> pDoc(xpathdoc::Create(L"event"));
   if (!pDoc) return;
   ctxptr pRoot(RootOf(*pDoc));
@@ -232,7 +230,6 @@ void LogDispense(const widestr& wsType, uint32_t uSize, uint32_t uPourTime, cons
 }
 
 void SendConfiguration() {
-  seam::Record("SendConfiguration");
   datalogstatus& st = vDatalogStatus;
   uint32_t uCount = ValveCount();
   st.m_monitored.ClearAll();

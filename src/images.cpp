@@ -1,6 +1,7 @@
 #include "images.h"
 
 #include <stdio.h>
+#include <syslog.h>
 #include <wctype.h>
 
 #include "base/dbg.h"
@@ -65,15 +66,6 @@ loadjob vLoadJob;
 imgdecodebuf vDecodeBuf, vLoaderDecodeBuf;
 uint8_t vLoadDeferred = 1;  // nothing loads before images::StartLoading
 uint32_t vDeferredMask = 0;
-
-std::vector<images::seam::call> vCalls;
-
-void Record(uint32_t uKind, uint32_t uCategory, uint32_t uIndex, uint32_t uDirKind = 0,
-            const widestr& name = widestr(), uint32_t uEntry = 0, uint32_t uType = 0) {
-  // The record is for tests; a running machine keeps only the newest part.
-  if (vCalls.size() >= images::seam::MAX_CALLS) vCalls.erase(vCalls.begin(), vCalls.begin() + vCalls.size() / 2);
-  vCalls.push_back(images::seam::call{uKind, uCategory, uIndex, uDirKind, name, uEntry, uType});
-}
 
 void PostImagesEvent(uint32_t uMask) { pages::PostEvent(-1, notifycode::IMAGES, uMask & IMGCAT_ALL, 0); }
 
@@ -409,7 +401,6 @@ bool RequestImage(uint32_t uCategory, uint32_t uIndex, imgrequest& request) {
 }
 
 void SetImage(uint32_t uCategory, uint32_t uIndex, const widestr& name) {
-  Record(seam::SETIMAGE, uCategory, uIndex, 0, name);
   imgdesc d;
   d.name = name;
   d.uDirKind = uCategory == IMGCAT_FLAGS ? FSDIR_FLAGS : FSDIR_CUSTOM;
@@ -418,13 +409,18 @@ void SetImage(uint32_t uCategory, uint32_t uIndex, const widestr& name) {
 
 void SetImageEx(uint32_t uCategory, uint32_t uIndex, uint8_t uDirKind, const widestr& name, uint16_t uEntry,
                 uint8_t uType) {
-  Record(seam::SETIMAGEEX, uCategory, uIndex, uDirKind, name, uEntry, uType);
   imgdesc d;
   d.name = name;
   d.uEntry = uEntry;
   d.uType = uType;
   d.uDirKind = uDirKind;
   SetArrayImage(ArrayOf(uCategory), uIndex, d);
+}
+
+const imgdesc* GetImageDesc(uint32_t uCategory, uint32_t uIndex) {
+  vppArray<imgentry>* pArray = ArrayOf(uCategory);
+  if (!pArray || uIndex >= pArray->Count() || !(*pArray)[uIndex]) return nullptr;
+  return &(*pArray)[uIndex]->desc;
 }
 
 void SetBackgroundDir(const widestr& dir) {
@@ -483,19 +479,16 @@ gfxdc& NextBackground() {
 }
 
 void AddRef(uint32_t uMask, uint32_t uIndex) {
-  Record(seam::ADDREF, uMask, uIndex);
   for (uint32_t i = 0; i < IMG_SET_COUNT; ++i)
     if ((uMask & vImgSetMask[i]) && vImgSets[i]) vImgSets[i]->AddRef(uIndex);
 }
 
 void Release(uint32_t uMask, uint32_t uIndex) {
-  Record(seam::RELEASE, uMask, uIndex);
   for (uint32_t i = 0; i < IMG_SET_COUNT; ++i)
     if ((uMask & vImgSetMask[i]) && vImgSets[i]) vImgSets[i]->Release(uIndex);
 }
 
 void ClearRefCounts(uint32_t uMask) {
-  Record(seam::CLEARREFCOUNTS, uMask, 0);
   for (uint32_t i = 0; i < IMG_SET_COUNT; ++i)
     if ((uMask & vImgSetMask[i]) && vImgSets[i]) vImgSets[i]->ClearRefCounts();
 }
@@ -540,7 +533,11 @@ void ReloadSet(dynimgset* pSet) {
 }
 
 gfxdc ScaleTo100(const gfxdc& image) {
-  gfxdc thumb(100, 100);
+  gfxdc thumb;
+  if (!thumb.TryResize(100, 100)) {
+    syslog(LOG_ERR, "Mem error\n");
+    return vPlaceholder;
+  }
   rect rSrc = image.GetBounds();
   rect rDst{0, 0, 100, 100};
   thumb.Blit(GFXMOV | GFXSTRETCH, image, rSrc, rDst, 255);
@@ -559,22 +556,4 @@ int32_t LoaderThread(void* pJob) {
   return LoadImageFile(job.result, job.desc, job.pszFolder, *job.pBuf) ? 1 : 0;
 }
 
-namespace seam {
-
-std::vector<call>& Calls() { return vCalls; }
-void Clear() { vCalls.clear(); }
-
-int RefCount(uint32_t uMask, uint32_t uIndex) {
-  int n = 0;
-  for (const call& c : vCalls) {
-    if (c.uKind == CLEARREFCOUNTS && (c.uCategory & uMask) == uMask) n = 0;
-    if (c.uCategory == uMask && c.uIndex == uIndex) {
-      if (c.uKind == ADDREF) ++n;
-      if (c.uKind == RELEASE) --n;
-    }
-  }
-  return n;
-}
-
-}  // namespace seam
 }  // namespace images

@@ -151,6 +151,9 @@ void SetImage(uint32_t uCategory, uint32_t uIndex, const widestr& name);
 // The same with a full descriptor: folder kind, package item (0 none), type.
 void SetImageEx(uint32_t uCategory, uint32_t uIndex, uint8_t uDirKind, const widestr& name, uint16_t uEntry,
                 uint8_t uType);
+// The descriptor entry uIndex of a plain array is to show; null when the
+// category has no plain array or the entry was never set.
+const imgdesc* GetImageDesc(uint32_t uCategory, uint32_t uIndex);
 
 // Slideshow: the sub-folder of the screen-saver folder, the prefetch of its
 // next image and the switch to it.
@@ -193,30 +196,4 @@ bool IsSubFolder(const wchar_t* pszFolder);
 // The loader thread's entry (1 on success, 0 on failure).
 int32_t LoaderThread(void* pJob);
 
-namespace seam {
-
-// Every descriptor and reference call, recorded for the configuration
-// model's tests until they read the library's own state.
-enum : uint32_t { SETIMAGE, SETIMAGEEX, ADDREF, RELEASE, CLEARREFCOUNTS };
-// Past this many calls the older half is dropped, so that a running machine
-// does not collect them without end.
-constexpr size_t MAX_CALLS = 4096;
-
-struct call {
-  uint32_t uKind;      // one of the values above
-  uint32_t uCategory;  // category or mask
-  uint32_t uIndex;
-  uint32_t uDirKind;
-  widestr name;
-  uint32_t uEntry;
-  uint32_t uType;
-};
-
-std::vector<call>& Calls();
-void Clear();
-// Sum of AddRef minus Release calls for (mask, index) since the last
-// ClearRefCounts naming a mask that covers it.
-int RefCount(uint32_t uMask, uint32_t uIndex);
-
-}  // namespace seam
 }  // namespace images

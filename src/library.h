@@ -3,7 +3,9 @@
 // Indexing past the end grows the array and fills the new slots with null,
 // so an index always names the same slot and callers test slots for null.
 // The array deletes the objects it holds; it never shrinks and never moves
-// an object to another index.
+// an object to another index. A slot array that cannot be had ends the
+// process through the assertion handler ("vppArray"), as it would the
+// moment the missing slot were used.
 #pragma once
 
 #include <stdint.h>
@@ -15,7 +17,7 @@
 template <class T>
 class vppArray {
  public:
-  vppArray() : m_ppData(new T*[INITIAL_CAPACITY]), m_uCapacity(INITIAL_CAPACITY), m_uCount(0) {
+  vppArray() : m_ppData(new (std::nothrow) T*[INITIAL_CAPACITY]), m_uCapacity(INITIAL_CAPACITY), m_uCount(0) {
     if (!m_ppData) dbg::AssertFail("vppArray", __FILE__, __LINE__);
   }
   ~vppArray() {
@@ -68,11 +70,11 @@ class vppArray {
     if (uIndex >= m_uCapacity) {
       uint32_t uCapacity = m_uCapacity;
       while (uCapacity <= uIndex) {
-        if (uCapacity > 0x7FFFFFFFu) throw std::bad_alloc();
+        if (uCapacity > 0x7FFFFFFFu) dbg::AssertFail("vppArray", __FILE__, __LINE__);
         uCapacity *= 2;
       }
-      T** ppNew = new T*[uCapacity];
-      if (!m_ppData) dbg::AssertFail("vppArray", __FILE__, __LINE__);
+      T** ppNew = new (std::nothrow) T*[uCapacity];
+      if (!ppNew || !m_ppData) dbg::AssertFail("vppArray", __FILE__, __LINE__);
       for (uint32_t u = 0; u < m_uCount; ++u) ppNew[u] = m_ppData[u];
       delete[] m_ppData;
       m_ppData = ppNew;

@@ -1,11 +1,10 @@
 // Page events and the main page of the page table. Until the page framework
-// exists this unit only records what it is asked, so the configuration model
-// can be checked for the events it posts.
+// exists there are no pages to deliver to: each call goes to the one
+// listener the program running the model has installed (pourcli reports
+// finished pours from it), or nowhere.
 #pragma once
 
 #include <stdint.h>
-
-#include <vector>
 
 constexpr uint32_t PAGES_MAIN_COUNT = 1;
 
@@ -16,21 +15,13 @@ void PostEvent(int iPage, uint32_t uCode, uint32_t uArg1, uint32_t uArg2);
 // Puts main page uMainIdx (only 0 exists) into the page table.
 void SetMainPage(uint32_t uMainIdx);
 
-namespace seam {
-
-struct call {
-  bool bSetMainPage;  // false: PostEvent
-  int iPage;          // PostEvent page, or the main-page index
-  uint32_t uCode;
-  uint32_t uArg1;
-  uint32_t uArg2;
+// What a listener hears: every event as posted, every main-page change.
+struct listener {
+  void (*pfnEvent)(void* pCtx, int iPage, uint32_t uCode, uint32_t uArg1, uint32_t uArg2);
+  void (*pfnMainPage)(void* pCtx, uint32_t uMainIdx);
+  void* pCtx;
 };
+// The listener (null: none); it must outlive its installation.
+void SetListener(const listener* pListener);
 
-// Every call since the start or the last Clear, in order.
-std::vector<call>& Calls();
-void Clear();
-// Number of PostEvent calls with that code.
-unsigned CountEvents(uint32_t uCode);
-
-}  // namespace seam
 }  // namespace pages

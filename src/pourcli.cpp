@@ -145,14 +145,12 @@ bool ReadCommands(std::string& sPending, bool& bOpen) {
   return true;
 }
 
-// Prints the pour-finished events the tracker posted to the pages.
-void ReportPours() {
-  std::vector<pages::seam::call>& calls = pages::seam::Calls();
-  for (const pages::seam::call& c : calls) {
-    if (!c.bSetMainPage && c.uCode == notifycode::POUR_DONE) printf("pour done %u\r\n", c.uArg1);
-  }
-  calls.clear();
+// Stands in for the pages: prints each pour-finished event as the tracker
+// posts it.
+void OnPageEvent(void*, int, uint32_t uCode, uint32_t uArg1, uint32_t) {
+  if (uCode == notifycode::POUR_DONE) printf("pour done %u\r\n", uArg1);
 }
+const pages::listener POUR_REPORT = {OnPageEvent, nullptr, nullptr};
 
 }  // namespace
 
@@ -198,6 +196,7 @@ int main(int argc, char** argv) {
   // every pour is refused. The load sequence reads the machine model, the
   // locales, the brand and flavour databases and the settings in order, then
   // works out the sold-out state and sends the configuration document.
+  pages::SetListener(&POUR_REPORT);
   so::Init();
   if (getenv("QUORLO_ROOT") != nullptr) cfg::LoadConfiguration();
   pour::Init();
@@ -208,7 +207,6 @@ int main(int argc, char** argv) {
     uint32_t uPassStart = os::GetTimeMs();
     if (!ReadCommands(sPending, bInputOpen)) break;
     pour::Tick();
-    ReportPours();
     datalog::SocketPoll();
     datalog::Tick();
     comm::DataSM();

@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "base/filesys.h"
-#include "linux/localsock.h"
+#include "base/localsock.h"
 
 namespace {
 
 const char DEFAULT_SOCKET_NAME[] = "Quorlo_Video";
-const size_t SOCKET_NAME_MAX = sizeof(sockaddr_un::sun_path) - 1;
 const uint8_t VIDEO_ST_REQUEST = 1;
 const uint8_t VIDEO_ST_ENDED = 2;
 
@@ -46,7 +45,7 @@ videostate vVideo;
 struct videosocket {
   uint32_t m_uState = 0;  // 0 not connected, 1 connected
   int m_iFd = -1;
-  char m_szName[SOCKET_NAME_MAX + 1] = "Quorlo_Video";
+  char m_szName[localsock::NAME_MAX_LEN + 1] = "Quorlo_Video";
   alignas(4) uint8_t m_abRecv[sysman::SYSMAN_RECV_BUFFER];
 };
 videosocket vVideoSocket;
@@ -270,13 +269,7 @@ uint8_t RotationCode(uint32_t uOrientation) {
   }
 }
 
-void SetSocketName(const char* pszName) {
-  const char* psz = pszName ? pszName : DEFAULT_SOCKET_NAME;
-  size_t uLen = strlen(psz);
-  if (uLen > SOCKET_NAME_MAX) uLen = SOCKET_NAME_MAX;
-  memcpy(vVideoSocket.m_szName, psz, uLen);
-  vVideoSocket.m_szName[uLen] = 0;
-}
+void SetSocketName(const char* pszName) { localsock::SetName(vVideoSocket.m_szName, pszName, DEFAULT_SOCKET_NAME); }
 
 }  // namespace video
 

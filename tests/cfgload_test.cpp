@@ -15,7 +15,10 @@
 #include "images.h"
 #include "pages.h"
 #include "so.h"
+#include "support/cfgseam.h"
+#include "support/dlogrec.h"
 #include "support/galharness.h"
+#include "support/pagesrec.h"
 #include "support/tmproot.h"
 
 namespace {
@@ -78,8 +81,8 @@ class CfgLoadTest : public testing::Test {
     vPhraseTable.BindStatic(PHRASE_LANGUAGES);
     images::Init();
     so::Init();
-    pages::seam::Clear();
-    datalog::seam::Clear();
+    pagesrec::Clear();
+    dlogrec::Clear();
     ASSERT_TRUE(m_root.MakeDir("/var/quorlo"));
   }
   void TearDown() override {
@@ -123,8 +126,8 @@ TEST_F(CfgLoadTest, SettingsResolveWhatTheEarlierStepsLoaded) {
   EXPECT_EQ(vCfgSetting.GetValve(static_cast<uint32_t>(iF1)).GetSyrup(), vFlavorDb.FindById(L"cherry"));
   // The configuration goes out again once the sold-out wiring is known.
   EXPECT_TRUE(so::IsTargetMonitored(iB1));
-  EXPECT_EQ(datalog::seam::Count("SendConfiguration"), 2u);
-  EXPECT_EQ(datalog::seam::Calls().back(), "SendConfiguration");
+  EXPECT_EQ(dlogrec::Count("SendConfiguration"), 2u);
+  EXPECT_EQ(dlogrec::Calls().back(), "SendConfiguration");
 }
 
 TEST_F(CfgLoadTest, WithoutConfXmlNothingElseIsLoaded) {
@@ -137,7 +140,7 @@ TEST_F(CfgLoadTest, WithoutConfXmlNothingElseIsLoaded) {
   EXPECT_EQ(vBrandDb.FindById(L"cola"), -1);
   EXPECT_EQ(vFlavorDb.FindById(L"cherry"), -1);
   EXPECT_EQ(vCfgSetting.GetDoc(), nullptr);
-  EXPECT_EQ(datalog::seam::Count("SendConfiguration"), 0u);
+  EXPECT_EQ(dlogrec::Count("SendConfiguration"), 0u);
 }
 
 TEST_F(CfgLoadTest, WithoutLocalesAndSettingsTheDefaults) {

@@ -7,6 +7,8 @@
 #include "cfgsyrup.h"
 #include "images.h"
 #include "pages.h"
+#include "support/cfgseam.h"
+#include "support/pagesrec.h"
 #include "support/tmproot.h"
 #include "winman/notifycode.h"
 
@@ -18,20 +20,19 @@ class CfgLocaleTest : public testing::Test {
     ASSERT_TRUE(m_root.IsValid());
     vPhraseTable.BindStatic(PHRASE_LANGUAGES);
     images::Init();
-    pages::seam::Clear();
-    images::seam::Clear();
+    pagesrec::Clear();
   }
   void TearDown() override { images::Shutdown(); }
   void Flag(const std::string& sName) { ASSERT_TRUE(m_root.WriteFile("/usr/quorlo/images/flags/" + sName, "tga")); }
   void Locales(const std::string& sBody) {
     ASSERT_TRUE(m_root.WriteFile("/usr/quorlo/locale.xml", "<?xml version=\"1.0\"?><locales>" + sBody + "</locales>"));
   }
-  // The flag files set, as "index:name".
+  // The flag files the image library holds, as "index:name".
   static std::vector<std::string> Flags() {
     std::vector<std::string> v;
-    for (const images::seam::call& c : images::seam::Calls())
-      if (c.uKind == images::seam::SETIMAGE && c.uCategory == IMGCAT_FLAGS)
-        v.push_back(std::to_string(c.uIndex) + ":" + latin1str(c.name.c_str()).c_str());
+    for (uint32_t u = 0; u < 64; ++u)
+      if (const imgdesc* pDesc = images::GetImageDesc(IMGCAT_FLAGS, u))
+        v.push_back(std::to_string(u) + ":" + latin1str(pDesc->name.c_str()).c_str());
     return v;
   }
   tmproot m_root;
@@ -63,7 +64,7 @@ TEST_F(CfgLocaleTest, LoadKeepsLocalesWithTheirFlags) {
   // Locale 1 is selected with its language; the sets follow the count.
   EXPECT_EQ(loc.GetCurrentLocale(), 1u);
   EXPECT_EQ(loc.GetCurrentLanguage(), vPhraseTable.FindLanguage(L"en"));
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::LANGUAGE), 1u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::LANGUAGE), 1u);
   EXPECT_EQ(images::GetLangCount(), 4u);
 
   struct row {
@@ -82,7 +83,7 @@ TEST_F(CfgLocaleTest, LoadKeepsLocalesWithTheirFlags) {
     loc.SetLocale(r.uSelect, r.bQuiet);
     EXPECT_EQ(loc.GetCurrentLocale(), r.uLocale);
     EXPECT_EQ(loc.GetCurrentLanguage(), vPhraseTable.FindLanguage(r.pszLang));
-    EXPECT_EQ(pages::seam::CountEvents(notifycode::LANGUAGE), r.uEvents);
+    EXPECT_EQ(pagesrec::CountEvents(notifycode::LANGUAGE), r.uEvents);
   }
   EXPECT_EQ(loc.FindLocale(L"de"), 2u);
   EXPECT_EQ(loc.FindLocale(L"fr"), 0u);
@@ -99,7 +100,7 @@ TEST_F(CfgLocaleTest, WithoutLocaleXmlOnlyTheDefault) {
   ASSERT_TRUE(loc.Load());
   EXPECT_EQ(loc.GetLocaleCount(), 1u);
   EXPECT_EQ(loc.GetCurrentLocale(), 0u);
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::LANGUAGE), 1u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::LANGUAGE), 1u);
   EXPECT_EQ(images::GetLangCount(), 1u);
   Locales("<locale><id>us</id><lang>en</lang></locale>");  // its flag is missing
   ASSERT_TRUE(loc.Load());
@@ -109,7 +110,7 @@ TEST_F(CfgLocaleTest, WithoutLocaleXmlOnlyTheDefault) {
 // The mask of every images event posted so far.
 std::vector<uint32_t> ImageMasks() {
   std::vector<uint32_t> v;
-  for (const pages::seam::call& c : pages::seam::Calls())
+  for (const pagesrec::call& c : pagesrec::Calls())
     if (!c.bSetMainPage && c.uCode == notifycode::IMAGES) v.push_back(c.uArg1);
   return v;
 }
@@ -145,12 +146,12 @@ TEST_F(CfgLocaleTest, ManyLocalesAndWhatSelectingReloads) {
       {3, false, L"fr", {}},
   };
   for (const row& r : rows) {
-    pages::seam::Clear();
+    pagesrec::Clear();
     loc.SetLocale(r.uSelect, r.bQuiet);
     EXPECT_EQ(loc.GetCurrentLanguage(), vPhraseTable.FindLanguage(r.pszLang));
     EXPECT_EQ(std::wstring(vPhraseTable.GetLanguageCode(vPhraseTable.SetLanguage(0))), r.pszLang);  // the table follows
     vPhraseTable.SetLanguage(loc.GetCurrentLanguage());
-    EXPECT_EQ(pages::seam::CountEvents(notifycode::LANGUAGE), r.vMasks.empty() ? 0u : 1u);
+    EXPECT_EQ(pagesrec::CountEvents(notifycode::LANGUAGE), r.vMasks.empty() ? 0u : 1u);
     EXPECT_EQ(ImageMasks(), r.vMasks);
   }
 
@@ -159,11 +160,11 @@ TEST_F(CfgLocaleTest, ManyLocalesAndWhatSelectingReloads) {
   cfgsyrup s;
   s.m_wsId = L"cola";
   cfgsyrupseam::Add(vBrandDb, s);
-  pages::seam::Clear();
+  pagesrec::Clear();
   loc.Reset();
   EXPECT_EQ(loc.GetLocaleCount(), 1u);
   EXPECT_EQ(loc.GetCurrentLocale(), 0u);
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::LANGUAGE), 1u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::LANGUAGE), 1u);
   EXPECT_EQ(vBrandDb.FindById(L"cola"), -1);
   EXPECT_EQ(vBrandDb.FindById(L"builtin-soda"), 1);
 }

@@ -15,6 +15,9 @@
 #include "datalog.h"
 #include "images.h"
 #include "pages.h"
+#include "support/cfgseam.h"
+#include "support/dlogrec.h"
+#include "support/pagesrec.h"
 #include "winman/notifycode.h"
 
 using cfgtest::Count;
@@ -81,10 +84,10 @@ TEST(CfgSettingLoad, RootOnlyGetsDefaultsAndRepairs) {
   EXPECT_EQ(m.OnDisk(), sBefore);
 
   // What the load tells the rest of the system.
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::UNITS), 1u);
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::VALVES), 1u);
-  EXPECT_TRUE(pages::seam::Calls().back().bSetMainPage);
-  EXPECT_EQ(datalog::seam::Count("SendConfiguration"), 1u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::UNITS), 1u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::VALVES), 1u);
+  EXPECT_TRUE(pagesrec::Calls().back().bSetMainPage);
+  EXPECT_EQ(dlogrec::Count("SendConfiguration"), 1u);
 }
 
 TEST(CfgSettingLoad, MissingFileGivesNewDocument) {
@@ -104,7 +107,7 @@ TEST(CfgSettingLoad, MissingFileGivesNewDocument) {
     if (name != L"." && name != L"..") vNames.push_back(Utf8(name));
   delete pDir;
   EXPECT_EQ(vNames, std::vector<std::string>{"settings.xml"});
-  EXPECT_EQ(datalog::seam::Count("SendConfiguration"), 2u);
+  EXPECT_EQ(dlogrec::Count("SendConfiguration"), 2u);
 }
 
 // Documents from a stick that are no proper settings: the load goes on with
@@ -273,7 +276,7 @@ TEST(CfgSettingSetters, WriteOnceAndOnlyOnChange) {
   EXPECT_EQ(s.GetTransFee().GetCount(), 0);  // a negative price is 0
   EXPECT_FLOAT_EQ(s.GetPortion(1).m_fSettle, 30);
   EXPECT_EQ(s.GetLightLevel(1, 1), 0u);
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::UNITS), 3u);  // load, unit, clock
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::UNITS), 3u);  // load, unit, clock
   EXPECT_EQ(m.OnDisk(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<settings/>\n");
 }
 
@@ -361,22 +364,23 @@ TEST(CfgSettingModes, InterfaceLockAndCustomBackground) {
   ASSERT_TRUE(m.Load());  // the lock overrides the stored mode
   EXPECT_EQ(s.GetInterfaceMode(), 0);
 
-  images::seam::Clear();
+  images::Init();  // a fresh image library holds the background
+  auto Background = [] {
+    const imgdesc* pDesc = images::GetImageDesc(IMGCAT_CUSTOM, 0);
+    return pDesc ? std::to_string(pDesc->uDirKind) + ":" + Utf8(pDesc->name) : std::string("unset");
+  };
+  const std::string sBefore = Background();
   EXPECT_FALSE(s.SetCustBg(true));  // not available
   EXPECT_FALSE(s.GetCustBg());
-  EXPECT_TRUE(images::seam::Calls().empty());
+  EXPECT_EQ(Background(), sBefore);
   s.SetCustBgAvailable(true);
   EXPECT_TRUE(s.SetCustBg(true));
-  ASSERT_EQ(images::seam::Calls().size(), 1u);
-  const images::seam::call& c = images::seam::Calls()[0];
-  EXPECT_EQ(c.uKind, images::seam::SETIMAGEEX);
-  EXPECT_EQ(c.uCategory, IMGCAT_CUSTOM);
-  EXPECT_EQ(c.uDirKind, static_cast<uint32_t>(FSDIR_DATAIMAGES));
-  EXPECT_EQ(Utf8(c.name), "background.png");
+  EXPECT_EQ(Background(), std::to_string(FSDIR_DATAIMAGES) + ":background.png");
   s.SetCustBgAvailable(false);  // switches it off
   EXPECT_FALSE(s.GetCustBg());
   EXPECT_EQ(Text(L"/settings/modes/custbg"), "<none>");
-  EXPECT_EQ(images::seam::Calls().back().uKind, images::seam::SETIMAGE);
+  EXPECT_EQ(Background(), std::to_string(FSDIR_CUSTOM) + ":");
+  images::Shutdown();
 }
 
 TEST(CfgSettingModes, LocaleAndClock) {
@@ -387,11 +391,11 @@ TEST(CfgSettingModes, LocaleAndClock) {
   cfgsetting& s = vCfgSetting;
   EXPECT_EQ(s.GetLocale(), 2u);
   EXPECT_EQ(vCfgLocale.GetCurrentLocale(), 2u);
-  pages::seam::Clear();
+  pagesrec::Clear();
   s.SetLocale(0, true);  // the default: node deleted, first locale selected
   EXPECT_EQ(Text(L"/settings/locale"), "<none>");
   EXPECT_EQ(vCfgLocale.GetCurrentLocale(), 1u);
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::LANGUAGE), 2u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::LANGUAGE), 2u);
   s.SetLocale(3, false);
   EXPECT_EQ(Text(L"/settings/locale"), "de");
 

@@ -10,6 +10,8 @@
 #include "cfglocale.h"
 #include "images.h"
 #include "pages.h"
+#include "support/cfgseam.h"
+#include "support/pagesrec.h"
 #include "support/pkgarchive.h"
 #include "support/tmproot.h"
 #include "winman/notifycode.h"
@@ -31,7 +33,7 @@ class CfgSyrupTest : public testing::Test {
     cfglocaleseam::SetIds({L"us", L"de"});
     ASSERT_TRUE(images::CreateSets(3));
     cfgsyrupseam::Reset();
-    pages::seam::Clear();
+    pagesrec::Clear();
   }
   void TearDown() override {
     cfgsyrupseam::Reset();
@@ -361,7 +363,7 @@ TEST_F(CfgSyrupTest, BadFilesChangeNothingAndLoadAllReadsTheFolders) {
   EXPECT_EQ(vFlavorDb.FindById(L"cherry"), 1);
 
   // Reset: the built-in records by id only, one category, the graphics gone.
-  pages::seam::Clear();
+  pagesrec::Clear();
   vBrandDb.Reset();
   EXPECT_EQ(vBrandDb.GetId(0), L"builtin-water");
   EXPECT_EQ(vBrandDb.GetName(0), L"");
@@ -369,7 +371,7 @@ TEST_F(CfgSyrupTest, BadFilesChangeNothingAndLoadAllReadsTheFolders) {
   EXPECT_EQ(vBrandDb.GetCategoryCount(), 1u);
   EXPECT_EQ(Members(vBrandDb, 0), strings{"-"});
   EXPECT_EQ(images::GetSet(IMGCAT_BRAND_GFX)->vLib.Count(), 0u);
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::IMAGES), 5u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::IMAGES), 5u);
   vFlavorDb.Reset();
   EXPECT_EQ(vFlavorDb.GetId(0), L"");
 }

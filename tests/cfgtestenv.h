@@ -16,6 +16,7 @@
 #include "cfgmodel.h"
 #include "cfgsetting.h"
 #include "cfgsyrup.h"
+#include "support/cfgseam.h"
 #include "support/tmproot.h"
 
 namespace cfgtest {

@@ -17,6 +17,7 @@
 #include "dispctllib/ctl.h"
 #include "images.h"
 #include "pages.h"
+#include "support/pagesrec.h"
 #include "winman/notifycode.h"
 
 using cfgtest::Count;
@@ -47,6 +48,20 @@ std::string Conf(const std::vector<std::string>& vValves) {
 }
 
 std::string Settings(const std::string& sValves) { return "<settings><valves>" + sValves + "</valves></settings>"; }
+
+// References a brand holds in the image sets of its graphics: the same in
+// every set of the mask, -1 when the sets disagree or none exists.
+int BrandRefs(uint32_t uBrand) {
+  int iRefs = -1;
+  for (uint32_t uBit = 1; uBit <= CFG_BRAND_IMAGE_MASK; uBit <<= 1) {
+    dynimgset* pSet = (CFG_BRAND_IMAGE_MASK & uBit) ? images::GetSet(uBit) : nullptr;
+    if (!pSet) continue;
+    int iSet = static_cast<int>(pSet->Entry(uBrand).uRefCnt);
+    if (iRefs >= 0 && iSet != iRefs) return -1;
+    iRefs = iSet;
+  }
+  return iRefs;
+}
 
 cfgvalve& Rec(const wchar_t* pszName) { return vCfgSetting.GetValve(static_cast<uint32_t>(Valve(pszName))); }
 
@@ -187,12 +202,12 @@ TEST(CfgValveSetters, WaterAndPremix) {
   cfgtest::machine m("conf-mixed.xml");
   m.PutSettings(Settings("<valve><physical>B1</physical><brand>cola</brand></valve>"));
   ASSERT_TRUE(m.Load());
-  pages::seam::Clear();
+  pagesrec::Clear();
   Rec(L"W1").SetWater(CFG_WATER_PREMIX);  // no water valve is premix
   EXPECT_EQ(Rec(L"W1").GetWater(), CFG_WATER_CARB);
   Rec(L"B1").SetWater(CFG_WATER_PREMIX);
   EXPECT_EQ(At(L"B1", L"water"), "premix");
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::VALVES), 0u);  // no reload
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::VALVES), 0u);  // no reload
   EXPECT_EQ(vCfgSetting.GetWaterValveFor(static_cast<uint32_t>(Valve(L"B1")), CFG_WATER_PREMIX), -1);
   // Premix stays premix through a reload of the valves, a save and a restart.
   vCfgSetting.ReloadValves();
@@ -201,9 +216,9 @@ TEST(CfgValveSetters, WaterAndPremix) {
   ASSERT_TRUE(m.Load());
   EXPECT_EQ(Rec(L"B1").GetWater(), CFG_WATER_PREMIX);
 
-  pages::seam::Clear();
+  pagesrec::Clear();
   Rec(L"W1").SetWater(CFG_WATER_MIDCARB);  // a water valve reloads the tables
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::VALVES), 1u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::VALVES), 1u);
   EXPECT_EQ(vCfgSetting.FindWaterValve(CFG_WATER_MIDCARB, CFG_TECH_FCV), Valve(L"W1"));
   Rec(L"B1").SetXcarb(true);
   EXPECT_EQ(At(L"B1", L"xcarb"), "yes");
@@ -241,11 +256,11 @@ TEST(CfgValveSetters, ConfigCalibrationAndRatio) {
   cfgvalve& mv = Rec(L"M1");
   EXPECT_FALSE(mv.SetConfig(cfgvalve::WATER, CFG_TECH_QZR));
   EXPECT_FALSE(mv.SetConfig(cfgvalve::FLAVOR, CFG_TECH_QZK));
-  pages::seam::Clear();
+  pagesrec::Clear();
   EXPECT_TRUE(mv.SetConfig(cfgvalve::FLAVOR, CFG_TECH_FCV));
   EXPECT_EQ(Rec(L"M1").GetFunction(), cfgvalve::FLAVOR);
   EXPECT_EQ(At(L"M1", L"type"), "flavor");
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::VALVES), 1u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::VALVES), 1u);
   mv.SetRatio(50);
   EXPECT_FLOAT_EQ(mv.GetRatio(), 30);  // the flavour limit
   mv.SetRatio(0.0f / 0.0f);
@@ -264,19 +279,20 @@ TEST(CfgValveSetters, SyrupAndFlavourValves) {
   ASSERT_TRUE(m.Load());
   const uint32_t uF1 = static_cast<uint32_t>(Valve(L"F1")), uF2 = static_cast<uint32_t>(Valve(L"F2"));
   cfgvalve& b1 = Rec(L"B1");
-  pages::seam::Clear();
-  images::seam::Clear();
+  pagesrec::Clear();
+  images::Init();  // fresh image sets: no references yet
+  ASSERT_TRUE(images::CreateSets(1));
   b1.SetSyrup(cfgtest::COLA);
   EXPECT_EQ(At(L"B1", L"brand"), "cola");
   EXPECT_FLOAT_EQ(b1.GetRatio(), 5.2f);
-  EXPECT_EQ(images::seam::RefCount(CFG_BRAND_IMAGE_MASK, cfgtest::COLA), 1);
+  EXPECT_EQ(BrandRefs(cfgtest::COLA), 1);
   EXPECT_TRUE(b1.HasFlavorValve(uF1));   // cola refuses only vanilla
   EXPECT_FALSE(b1.HasFlavorValve(uF2));
   EXPECT_EQ(At(L"B1", L"flavorvalves/physical"), "F1");
   b1.SetSyrup(cfgtest::COLA);  // the same syrup still rebuilds and tells the pages
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::VALVES), 2u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::VALVES), 2u);
   b1.SetSyrup(cfgtest::LEMON);
-  EXPECT_EQ(images::seam::RefCount(CFG_BRAND_IMAGE_MASK, cfgtest::COLA), 0);
+  EXPECT_EQ(BrandRefs(cfgtest::COLA), 0);
   EXPECT_EQ(b1.GetXcarb(), 1);
   EXPECT_TRUE(b1.HasFlavorValve(uF1));  // lemon takes only cherry
   EXPECT_EQ(vCfgSetting.GetBrandCount(), 1u);
@@ -298,6 +314,7 @@ TEST(CfgValveSetters, SyrupAndFlavourValves) {
   EXPECT_FALSE(w1.HasFlavorValve(1));
   EXPECT_EQ(Count(ValvePath(L"W1", L"flavorvalves/physical").c_str()), 2);
   EXPECT_FALSE(w1.HasFlavorValve(200));
+  images::Shutdown();
 }
 
 // A flavour valve at index 0 changing syrup updates every other valve's set.
@@ -489,13 +506,13 @@ TEST(CfgSettingWater, ButtonTables) {
   EXPECT_TRUE(s.IsSodaButton(0));
   EXPECT_FALSE(s.IsSodaButton(1));
   EXPECT_EQ(s.GetWaterValve(1), 1);
-  pages::seam::Clear();
+  pagesrec::Clear();
   s.SetWaterBtnValve(0, 5);  // a brand valve clears the soda button
   EXPECT_EQ(s.GetWaterBtnValve(0), -1);
   EXPECT_EQ(Text(L"/settings/waterbtns/soda"), "");
   EXPECT_EQ(s.GetWaterCount(), 1u);
   EXPECT_EQ(s.GetWaterValve(0), 1);
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::VALVES), 1u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::VALVES), 1u);
   s.SetWaterBtnValve(0, 0);
   EXPECT_EQ(Text(L"/settings/waterbtns/soda"), "V01");
   // A brand valve without a brand is no button.

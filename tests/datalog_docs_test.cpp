@@ -12,6 +12,7 @@
 #include "datalog.h"
 #include "dloglink.h"
 #include "so.h"
+#include "support/cfgseam.h"
 #include "support/tmproot.h"
 
 namespace {

@@ -335,21 +335,22 @@ TEST(Link, PeerOfAnotherUserIsDisconnectedAndRetried) {
                             other.Poll();
                             return other.GetConnectCount() < 5;
                           },
-                          [&] { return other.GetConnectCount() >= 5 ? 0 : 5; }, 3000));
+                          [&] { return other.GetConnectCount() >= 5 ? 0 : 5; }, 60000));
   {
     dloglink link;
     datalog::SetSocketName(sName.c_str());
+    // Until the logger has seen five connections, the client is never
+    // connected to it.
     bool bEverConnected = false;
-    for (int i = 0; i < 1500; ++i) {
+    int iExit = child.PassUntilExit([&bEverConnected] {
       datalog::SocketPoll();
       datalog::Tick();
       bEverConnected = bEverConnected || datalog::IsConnected();
-      usleep(1000);
-    }
+    });
     EXPECT_FALSE(bEverConnected);
+    // The client kept trying, once per pass: the logger saw many connections.
+    EXPECT_EQ(iExit, 0);
   }
-  // The client kept trying, once per pass: the logger saw many connections.
-  EXPECT_EQ(child.Wait(), 0);
 }
 
 TEST(Link, ProductionSocketNameIsTheAbstractQuorloDataLog) {

@@ -1,6 +1,7 @@
 #include "images.h"
 
 #include <gtest/gtest.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,8 +14,11 @@
 #include "base/phrasetable.h"
 #include "base/pkgcache.h"
 #include "cfglocale.h"
+#include "linux/galsim.h"
 #include "pages.h"
+#include "support/cfgseam.h"
 #include "support/galharness.h"
+#include "support/pagesrec.h"
 #include "support/tmproot.h"
 #include "winman/notifycode.h"
 
@@ -30,7 +34,7 @@ std::string Fixture(const std::string& sName) {
 // The images events posted so far, by their mask.
 std::vector<uint32_t> ImageEvents() {
   std::vector<uint32_t> v;
-  for (const pages::seam::call& c : pages::seam::Calls())
+  for (const pagesrec::call& c : pagesrec::Calls())
     if (!c.bSetMainPage && c.uCode == notifycode::IMAGES) {
       EXPECT_EQ(c.iPage, -1);
       EXPECT_EQ(c.uArg2, 0u);
@@ -56,7 +60,7 @@ class ImagesTest : public testing::Test {
     Put("/usr/quorlo/custom/logo.png", "images/rgba-4x3.png");
     Put("/usr/quorlo/custom/logo.tga", "images/truecolor32-4x3.tga");
     Put("/usr/quorlo/images/Default/size_s.png", "images/rgb-40x30.png");
-    pages::seam::Clear();
+    pagesrec::Clear();
     images::Init();
   }
   void TearDown() override {
@@ -69,11 +73,12 @@ class ImagesTest : public testing::Test {
   void Put(const std::string& sRel, const std::string& sFixture) { ASSERT_TRUE(m_root.WriteFile(sRel, Fixture(sFixture))); }
   static void Start() {
     images::StartLoading();
-    pages::seam::Clear();
+    pagesrec::Clear();
   }
-  // Polls the loader as the main loop does, for at most five seconds.
+  // Polls the loader as the main loop does until the request is answered
+  // (a limit of some thirty seconds stops a hung test).
   static bool WaitDone(imgrequest& req) {
-    for (int i = 0; i < 5000 && !req.bDone; ++i) {
+    for (int i = 0; i < 30000 && !req.bDone; ++i) {
       images::Tick();
       if (!req.bDone) usleep(1000);
     }
@@ -192,7 +197,7 @@ TEST_F(ImagesTest, SetsByLocaleAndReference) {
   images::Reload(IMGCAT_BRAND_GFX);
   EXPECT_EQ(images::GetImage(IMGCAT_BRAND_GFX, 5).GetWidth(), 3u);  // locale 2's file is gone: locale 0's
   // A reset empties the set and tells the pages.
-  pages::seam::Clear();
+  pagesrec::Clear();
   images::ResetCategories(IMGCAT_BRAND_GFX | 0x10000);
   EXPECT_EQ(images::GetSet(IMGCAT_BRAND_GFX)->vLib.Count(), 0u);
   EXPECT_EQ(ImageEvents(), std::vector<uint32_t>{IMGCAT_BRAND_GFX});
@@ -234,6 +239,21 @@ TEST_F(ImagesTest, ThumbnailsScaleTheirSourceOrTheirOwnFile) {
   ASSERT_TRUE(images::RequestImage(IMGCAT_BRAND_MENUGFX, 1, req2));
   ASSERT_TRUE(WaitDone(req2));
   EXPECT_EQ(target.GetWidth(), 100u);
+}
+
+// Short of video memory a thumbnail is the placeholder, and the process goes
+// on.
+TEST_F(ImagesTest, AThumbnailThatCannotBeHadIsThePlaceholder) {
+  gfxdc image(30, 20);
+  openlog("UI", LOG_PERROR, LOG_USER);
+  testing::internal::CaptureStderr();
+  galsim::SetMemoryLimit(galsim::LiveBytes());
+  gfxdc thumb = images::ScaleTo100(image);
+  galsim::SetMemoryLimit(UINT64_MAX);
+  std::string sLog = testing::internal::GetCapturedStderr();
+  EXPECT_NE(sLog.find("UI: Mem error\n"), std::string::npos) << sLog;
+  EXPECT_EQ(thumb.GetWidth(), 0u);
+  EXPECT_EQ(images::ScaleTo100(image).GetWidth(), 100u) << "memory back: the thumbnail is made";
 }
 
 TEST_F(ImagesTest, LoaderThreadTakesOneRequestAtATime) {

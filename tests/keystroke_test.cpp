@@ -50,7 +50,7 @@ class Keystroke : public ::testing::Test {
   // (real time) until the GPIO worker has read the new mask.
   static void Buttons(uint32_t uMask) {
     for (int i = 0; i < 6; ++i) sysfssim::SetGpioLevel(LineOfBit(i), !(uMask >> i & 1u));
-    for (int i = 0; i < 400 && gpio::GetButtons() != uMask; ++i) usleep(5000);
+    for (int i = 0; i < 6000 && gpio::GetButtons() != uMask; ++i) usleep(5000);
     ASSERT_EQ(gpio::GetButtons(), uMask);
   }
   // Ticks every millisecond for uMs, taking keys after each tick as a page

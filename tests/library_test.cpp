@@ -1,6 +1,7 @@
 #include "library.h"
 
 #include <gtest/gtest.h>
+#include <syslog.h>
 
 namespace {
 
@@ -78,4 +79,14 @@ TEST(PtrArray, ReplaceRemoveAndDeleteAll) {
   EXPECT_EQ(a[12], nullptr);  // the slot was cleared, not left dangling
   a.Append(new tracked(&iDeleted));
   EXPECT_EQ(a.Count(), 14u);
+}
+
+TEST(PtrArrayDeathTest, SlotsBeyondAnyCapacityEndTheProcess) {
+  EXPECT_EXIT(
+      {
+        openlog("UI", LOG_PERROR, LOG_USER);
+        vppArray<tracked> a;
+        a[0xFFFFFFFFu] = nullptr;
+      },
+      testing::ExitedWithCode(255), "library.h:[0-9]+ Assertion failure vppArray");
 }

@@ -8,6 +8,7 @@
 #include "cfgmodel.h"
 #include "cfgsetting.h"
 #include "pages.h"
+#include "support/pagesrec.h"
 #include "support/tmproot.h"
 #include "winman/notifycode.h"
 
@@ -42,13 +43,13 @@ class Payment : public ::testing::Test {
     vCfgSetting.SetPricingTick(10);
     vCfgSetting.GetValve(VALVE).SetDrinkPrice(Money(150));
     payment::ResetSession();
-    pages::seam::Clear();
+    pagesrec::Clear();
   }
   // The payment events posted since the last call: "start", "pour",
   // "end 4"; every one to all pages with a second argument of 0.
   static strings Events() {
     strings out;
-    for (const pages::seam::call& c : pages::seam::Calls()) {
+    for (const pagesrec::call& c : pagesrec::Calls()) {
       if (c.bSetMainPage || c.uCode < notifycode::PAY_POUR || c.uCode > notifycode::PAY_END) continue;
       EXPECT_EQ(c.iPage, -1);
       EXPECT_EQ(c.uArg2, 0u);
@@ -56,7 +57,7 @@ class Payment : public ::testing::Test {
       if (c.uCode == notifycode::PAY_POUR) out.push_back("pour");
       if (c.uCode == notifycode::PAY_END) out.push_back("end " + std::to_string(c.uArg1));
     }
-    pages::seam::Clear();
+    pagesrec::Clear();
     return out;
   }
   static void Pour(uint32_t uKind, float fMl, int32_t iValve = VALVE) { payment::OnPour({uKind, iValve, fMl}); }

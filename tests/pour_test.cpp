@@ -27,7 +27,9 @@
 #include "images.h"
 #include "pages.h"
 #include "so.h"
+#include "support/cfgseam.h"
 #include "support/ctlharness.h"
+#include "support/pagesrec.h"
 #include "support/pkgarchive.h"
 #include "support/tmproot.h"
 #include "winman/notifycode.h"
@@ -61,7 +63,7 @@ class pourbench {
     EXPECT_TRUE(h.StartUp());
     h.Run(300);
     h.sim.ClearLog();
-    pages::seam::Clear();
+    pagesrec::Clear();
   }
   ~pourbench() {
     datalog::Shutdown();
@@ -94,7 +96,7 @@ class pourbench {
   // Results of the pour-finished events posted so far.
   std::vector<uint32_t> Results() const {
     std::vector<uint32_t> v;
-    for (const pages::seam::call& c : pages::seam::Calls())
+    for (const pagesrec::call& c : pagesrec::Calls())
       if (!c.bSetMainPage && c.uCode == notifycode::POUR_DONE && c.iPage == -1) v.push_back(c.uArg1);
     return v;
   }

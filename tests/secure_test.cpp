@@ -11,6 +11,7 @@
 
 #include "base/phrasetable.h"
 #include "datalog.h"
+#include "support/dlogrec.h"
 #include "support/fakeclock.h"
 #include "support/tmproot.h"
 
@@ -52,7 +53,7 @@ class securetest : public ::testing::Test {
     ASSERT_TRUE(m_root.MakeDir(DATA));
     ASSERT_TRUE(m_root.WriteFile(FACTORY, ReadAll(SAMPLE_FACTORY)));
     vPhraseTable.BindStatic(PHRASE_LANGUAGES);
-    datalog::seam::Clear();
+    dlogrec::Clear();
   }
   void TearDown() override { vPhraseTable.Clear(); }
 
@@ -377,10 +378,10 @@ TEST_F(securetest, ImportByUser) {
     }
     secureuserstate before[SECURE_USER_CNT];
     std::copy(vSecureUserState, vSecureUserState + SECURE_USER_CNT, before);
-    datalog::seam::Clear();
+    dlogrec::Clear();
     std::string sPath = std::string(QUORLO_FIXTURES) + "/security/security-import.xml";
     EXPECT_EQ(secure::ImportSecurity(sPath.c_str()), r.uResult);
-    EXPECT_EQ(datalog::seam::Count("LogEvent security import "), r.uResult == 0 ? 1u : 0u);
+    EXPECT_EQ(dlogrec::Count("LogEvent security import "), r.uResult == 0 ? 1u : 0u);
     uint32_t uImporter = secure::GetAccessState();
     for (uint32_t u = 0; u < SECURE_USER_CNT; ++u) {
       bool bImported = r.uResult == 0 && u < uImporter;
@@ -398,9 +399,9 @@ TEST_F(securetest, ImportByUser) {
 
   Start(ReadAll(SAMPLE_FACTORY));
   ASSERT_TRUE(secure::Login(L"9084", 0));
-  datalog::seam::Clear();
+  dlogrec::Clear();
   EXPECT_EQ(secure::ImportSecurity(m_root.Path("/usb/security.xml").c_str()), 4u);
-  EXPECT_EQ(datalog::seam::Count("LogEvent security import "), 1u);
+  EXPECT_EQ(dlogrec::Count("LogEvent security import "), 1u);
 }
 
 // A document that lacks a user gives that user its defaults, but only with
@@ -519,26 +520,49 @@ TEST_F(securetest, NoSecretsInLogs) {
   openlog("UI", LOG_PERROR, LOG_USER);
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
+  // The data logger's queue holds a few documents; take them after each step.
+  std::string sEvents;
+  auto Drain = [&sEvents] {
+    for (const std::string& sLine : dlogrec::Calls()) sEvents += sLine + "\n";
+    dlogrec::Clear();
+  };
   Start(Fixture("factory-bad-entries.xml"));
+  Drain();
   Start(ReadAll(SAMPLE_FACTORY), "security-reading-rules.xml");
+  Drain();
   secure::Login(L"4444", 0);
+  Drain();
   secure::GetUser(2)->SetPasscode(L"1111");
+  Drain();
   secure::GetUser(3)->SetPasscode(nullptr);
+  Drain();
   secure::LockUnit(L"3333");
+  Drain();
   secure::LockUnit(L"1.11");
+  Drain();
   secure::UnlockUnit(L"1111");
+  Drain();
   secure::Login(L"4444", 0);
+  Drain();
   m_clock.Set(10042);
   Challenge();
+  Drain();
   secure::CheckChallengeResponse(L"4332");
+  Drain();
   secure::CheckChallengeResponse(L"4331");
+  Drain();
   secure::SaveSecurity();
+  Drain();
   secure::ImportSecurity(m_root.Path("/usb/security.xml").c_str());
+  Drain();
   ASSERT_TRUE(m_root.MakeDir("/var/quorlo/locked"));
   secure::LockUnit(L"1.11");
+  Drain();
   std::string sOut = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
   closelog();
-  for (const std::string& s : datalog::seam::Calls()) sOut += s + "\n";
+  Drain();
+  EXPECT_NE(sEvents.find("LogEvent security"), std::string::npos);  // the events were read
+  sOut += sEvents;
   EXPECT_NE(sOut.find("Bad factory passcode of level1"), std::string::npos) << sOut;
   const char* const SECRETS[] = {"8.52", "528.", "8041", "9084",  "5826", "1111",     "4444",     "1.11",
                                  "3333", "4332", "4331", "52.81", "12a4", "A8B87BFA", "3A7565D5", "04E85614"};

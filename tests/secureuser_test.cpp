@@ -12,6 +12,7 @@
 #include "base/phrasetable.h"
 #include "datalog.h"
 #include "secure.h"
+#include "support/dlogrec.h"
 #include "support/tmproot.h"
 
 namespace {
@@ -35,7 +36,7 @@ class secureusertest : public ::testing::Test {
     ASSERT_TRUE(m_root.WriteFile("/etc/quorlo/factory.xml", ReadAll(SAMPLE_FACTORY)));
     vPhraseTable.BindStatic(PHRASE_LANGUAGES);
     secure::LoadSecurity();
-    datalog::seam::Clear();
+    dlogrec::Clear();
   }
   void TearDown() override { vPhraseTable.Clear(); }
 
@@ -225,7 +226,7 @@ TEST_F(secureusertest, SettersFollowTheCurrentUser) {
     SCOPED_TRACE(static_cast<int>(&r - ROWS));
     secure::LoadSecurity();
     ASSERT_TRUE(secure::Login(r.pszLogin, 0));
-    datalog::seam::Clear();
+    dlogrec::Clear();
     secureuserstate before = vSecureUserState[r.uTarget];
     secureuser* p = User(r.uTarget);
     bool bDone = false;
@@ -257,12 +258,12 @@ TEST_F(secureusertest, SettersFollowTheCurrentUser) {
     if (!r.pszEvent) {
       EXPECT_EQ(after.m_uHash, before.m_uHash);
       EXPECT_EQ(after.m_uPerms, before.m_uPerms);
-      EXPECT_TRUE(datalog::seam::Calls().empty());
+      EXPECT_TRUE(dlogrec::Calls().empty());
       continue;
     }
     std::vector<std::string> expected;
     if (*r.pszEvent) expected.push_back(r.pszEvent);
-    EXPECT_EQ(datalog::seam::Calls(), expected);
+    EXPECT_EQ(dlogrec::Calls(), expected);
     switch (r.eAction) {
       case PERM_ALLOW:
         EXPECT_TRUE(p->HasPermission(r.uPerm));

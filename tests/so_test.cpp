@@ -11,6 +11,7 @@
 #include "linux/gpio.h"
 #include "linux/linuxsyscfg.h"
 #include "pages.h"
+#include "support/pagesrec.h"
 #include "sysfs/fakesysfs.h"
 #include "winman/notifycode.h"
 
@@ -53,7 +54,7 @@ class SoldOut : public ::testing::Test {
   static bool Sensor(int n, bool bActive) {
     sysfssim::SetGpioLevel(SoId(n), !bActive);
     uint32_t uStart = os::GetTimeMs();
-    while (os::GetElapsedMs(uStart) < 1000) {
+    while (os::GetElapsedMs(uStart) < 30000) {
       if (gpio::GetInput(n) == !bActive) return true;
       usleep(5000);
     }
@@ -66,13 +67,13 @@ class SoldOut : public ::testing::Test {
 TEST_F(SoldOut, SensorsTargetsAndFlavourButtons) {
   const uint32_t uB1 = static_cast<uint32_t>(Valve(L"B1"));
   const uint32_t uF2 = static_cast<uint32_t>(Valve(L"F2"));
-  pages::seam::Clear();
+  pagesrec::Clear();
   so::PollSoldOut();  // nothing active: no recomputation
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::SOLDOUT), 0u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::SOLDOUT), 0u);
 
   ASSERT_TRUE(Sensor(2, true));
   so::PollSoldOut();
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::SOLDOUT), 1u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::SOLDOUT), 1u);
   EXPECT_TRUE(so::GetSensorState(1));
   EXPECT_TRUE(so::IsValveSoldOut(uB1));
   EXPECT_TRUE(so::IsCO2SoldOut());

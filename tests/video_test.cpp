@@ -200,23 +200,22 @@ TEST_F(Video, PlayerOfAnotherUserIsRefused) {
   std::string sName = UniqueName();
   videosim::peer other;
   otheruserchild child;
+  // The player runs until it has seen the link come back after the drop.
   ASSERT_TRUE(child.Start([&] { return other.Listen(sName); },
                           [&] {
                             other.Poll();
-                            return true;
+                            return other.Received().empty() && other.GetAcceptCount() < 2;
                           },
                           [&] {
                             if (!other.Received().empty()) return 103;
                             return static_cast<int>(other.GetAcceptCount() > 20 ? 20 : other.GetAcceptCount());
                           },
-                          600));
+                          60000));
   video::SetSocketName(sName.c_str());
-  for (int i = 0; i < 20; ++i) {
+  int iExit = child.PassUntilExit([] {
     video::SocketPoll();
     video::Tick();
-    usleep(5000);
-  }
-  int iExit = child.Wait();
+  });
   EXPECT_GE(iExit, 2);  // connected, dropped, connected again
   EXPECT_LT(iExit, 100);
 }

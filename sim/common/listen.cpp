@@ -24,4 +24,35 @@ int ListenAbstract(const std::string& sName, int iType) {
   return iFd;
 }
 
+server::~server() {
+  if (m_iConn >= 0) close(m_iConn);
+  if (m_iListen >= 0) close(m_iListen);
+}
+
+bool server::Listen(const std::string& sName) {
+  m_iListen = ListenAbstract(sName, m_iType);
+  return m_iListen >= 0;
+}
+
+void server::Drop() {
+  if (m_iConn >= 0) close(m_iConn);
+  m_iConn = -1;
+  ForgetClient();
+}
+
+bool server::AcceptWaiting() {
+  if (m_iListen < 0) return false;
+  int iFd = accept4(m_iListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (iFd < 0) return false;
+  Drop();
+  m_iConn = iFd;
+  ++m_uAccepts;
+  return true;
+}
+
+bool server::SendPacket(const void* pData, size_t uBytes) {
+  if (m_iConn < 0) return false;
+  return send(m_iConn, pData, uBytes, MSG_EOR | MSG_NOSIGNAL) == static_cast<ssize_t>(uBytes);
+}
+
 }  // namespace simsock

@@ -38,21 +38,11 @@ std::string RootName(const std::string& sText) {
   return s;
 }
 
-peer::peer() {}
+peer::peer() : server(SOCK_STREAM) {}
 
-peer::~peer() {
-  Disconnect();
-  if (m_iListen >= 0) close(m_iListen);
-}
+peer::~peer() { Drop(); }
 
-bool peer::Listen(const std::string& sName) {
-  m_iListen = simsock::ListenAbstract(sName, SOCK_STREAM);
-  return m_iListen >= 0;
-}
-
-void peer::Disconnect() {
-  if (m_iConn >= 0) close(m_iConn);
-  m_iConn = -1;
+void peer::ForgetClient() {
   m_sOut.clear();
   m_sPartial.clear();
 }
@@ -88,14 +78,7 @@ void peer::Received(const std::string& sMsg) {
 }
 
 void peer::Poll() {
-  if (m_iListen >= 0) {
-    int iNew = accept4(m_iListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (iNew >= 0) {
-      Disconnect();
-      m_iConn = iNew;
-      ++m_uConnects;
-    }
-  }
+  AcceptWaiting();
   if (m_iConn < 0) return;
   while (!bStopReading) {
     char acBuf[1024];

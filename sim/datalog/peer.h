@@ -11,21 +11,16 @@
 
 #include <string>
 #include <vector>
+#include "common/listen.h"
 
 namespace dlogsim {
 
-class peer {
+class peer : public simsock::server {
  public:
   peer();
-  ~peer();
-  peer(const peer&) = delete;
-  peer& operator=(const peer&) = delete;
+  ~peer() override;
 
-  // Listens at the abstract name (after the leading NUL); false on failure.
-  bool Listen(const std::string& sName);
-  bool IsListening() const { return m_iListen >= 0; }
-  bool IsConnected() const { return m_iConn >= 0; }
-  unsigned GetConnectCount() const { return m_uConnects; }
+  unsigned GetConnectCount() const { return GetAcceptCount(); }
 
   // One pass: accept a new connection (it replaces the old one), read and
   // answer, write what waits.
@@ -36,7 +31,7 @@ class peer {
   // The text followed by its NUL.
   void SendDocument(const std::string& sText) { SendRaw(sText + std::string(1, '\0')); }
   // Closes the connection at once (what was queued is dropped).
-  void Disconnect();
+  void Disconnect() { Drop(); }
 
   // Messages received, without their NUL, in order (answers included).
   const std::vector<std::string>& Messages() const { return m_vMessages; }
@@ -58,11 +53,9 @@ class peer {
   unsigned uNakDocuments = 0;   // >0: answer this many of the next documents "<nak/>"
 
  private:
+  void ForgetClient() override;
   void Received(const std::string& sMsg);
 
-  int m_iListen = -1;
-  int m_iConn = -1;
-  unsigned m_uConnects = 0;
   size_t m_uBytesReceived = 0;
   std::string m_sOut;
   std::string m_sPartial;

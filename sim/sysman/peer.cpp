@@ -24,23 +24,11 @@ bytes Text(const std::wstring& s) {
   return b;
 }
 
-peer::peer() : m_iListen(-1), m_iConn(-1), m_uAccepts(0) {}
+peer::peer() : server(SOCK_SEQPACKET) {}
 
-peer::~peer() {
-  Drop();
-  if (m_iListen >= 0) close(m_iListen);
-}
+peer::~peer() { Drop(); }
 
-bool peer::Listen(const std::string& sName) {
-  m_iListen = simsock::ListenAbstract(sName, SOCK_SEQPACKET);
-  return m_iListen >= 0;
-}
-
-void peer::Drop() {
-  if (m_iConn >= 0) close(m_iConn);
-  m_iConn = -1;
-  m_due.clear();
-}
+void peer::ForgetClient() { m_due.clear(); }
 
 void peer::SetReply(uint8_t uType, const packet& msg, uint32_t uDelayMs) { m_replies[uType] = {msg, uDelayMs}; }
 
@@ -74,8 +62,7 @@ bool peer::Send(const packet& msg) {
 }
 
 bool peer::SendRaw(const bytes& wire) {
-  if (m_iConn < 0) return false;
-  return send(m_iConn, wire.data(), wire.size(), MSG_EOR | MSG_NOSIGNAL) == static_cast<ssize_t>(wire.size());
+  return SendPacket(wire.data(), wire.size());
 }
 
 std::vector<uint8_t> peer::ReceivedTypes() const {
@@ -85,14 +72,7 @@ std::vector<uint8_t> peer::ReceivedTypes() const {
 }
 
 void peer::Poll() {
-  if (m_iListen >= 0) {
-    int iFd = accept4(m_iListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (iFd >= 0) {
-      Drop();
-      m_iConn = iFd;
-      ++m_uAccepts;
-    }
-  }
+  AcceptWaiting();
   if (m_iConn < 0) return;
   for (;;) {
     alignas(4) uint8_t ab[sysman::SYSMAN_RECV_BUFFER];

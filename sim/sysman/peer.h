@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "common/listen.h"
 
 namespace sysmansim {
 
@@ -28,20 +29,13 @@ bytes U32(uint32_t u);
 bytes U16(uint16_t u);
 bytes Text(const std::wstring& s);
 
-class peer {
+class peer : public simsock::server {
  public:
   peer();
-  ~peer();
-  peer(const peer&) = delete;
-  peer& operator=(const peer&) = delete;
+  ~peer() override;
 
-  bool Listen(const std::string& sName);
   // Accepts a waiting client, reads its requests, sends the replies due.
   void Poll();
-  bool IsConnected() const { return m_iConn >= 0; }
-  unsigned GetAcceptCount() const { return m_uAccepts; }
-  // Closes the client's link (the listener stays).
-  void Drop();
 
   // The reply to each request of the type; without one a request is only
   // recorded. A delay holds the reply until that many ms have passed.
@@ -58,6 +52,7 @@ class peer {
   void ClearReceived() { m_received.clear(); }
 
  private:
+  void ForgetClient() override;
   struct reply {
     packet m_msg;
     uint32_t m_uDelayMs;
@@ -68,9 +63,6 @@ class peer {
     uint32_t m_uDelayMs;
   };
 
-  int m_iListen;
-  int m_iConn;
-  unsigned m_uAccepts;
   std::map<uint8_t, reply> m_replies;
   std::vector<due> m_due;
   std::vector<packet> m_received;

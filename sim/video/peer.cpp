@@ -46,39 +46,18 @@ bool Decode(const bytes& wire, command& cmd) {
 
 }  // namespace
 
-peer::peer() : m_iListen(-1), m_iConn(-1), m_uAccepts(0) {}
+peer::peer() : server(SOCK_SEQPACKET) {}
 
-peer::~peer() {
-  Drop();
-  if (m_iListen >= 0) close(m_iListen);
-}
-
-bool peer::Listen(const std::string& sName) {
-  m_iListen = simsock::ListenAbstract(sName, SOCK_SEQPACKET);
-  return m_iListen >= 0;
-}
-
-void peer::Drop() {
-  if (m_iConn >= 0) close(m_iConn);
-  m_iConn = -1;
-}
+peer::~peer() { Drop(); }
 
 bool peer::SendPlaylistEnd() { return SendRaw({0xB1, 0xFB, 0x08, 0x00, 0x30, 0x02, 0x00, 0x00}); }
 
 bool peer::SendRaw(const bytes& wire) {
-  if (m_iConn < 0) return false;
-  return send(m_iConn, wire.data(), wire.size(), MSG_EOR | MSG_NOSIGNAL) == static_cast<ssize_t>(wire.size());
+  return SendPacket(wire.data(), wire.size());
 }
 
 void peer::Poll() {
-  if (m_iListen >= 0) {
-    int iFd = accept4(m_iListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (iFd >= 0) {
-      Drop();
-      m_iConn = iFd;
-      ++m_uAccepts;
-    }
-  }
+  AcceptWaiting();
   while (m_iConn >= 0) {
     uint8_t ab[PACKET_MAX];
     ssize_t iGot = recv(m_iConn, ab, sizeof(ab), 0);

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <vector>
+#include "common/listen.h"
 
 namespace videosim {
 
@@ -20,20 +21,13 @@ struct command {
   bytes m_wire;  // the packet as received
 };
 
-class peer {
+class peer : public simsock::server {
  public:
   peer();
-  ~peer();
-  peer(const peer&) = delete;
-  peer& operator=(const peer&) = delete;
+  ~peer() override;
 
-  bool Listen(const std::string& sName);
   // Accepts a waiting client and records what it sent.
   void Poll();
-  bool IsConnected() const { return m_iConn >= 0; }
-  unsigned GetAcceptCount() const { return m_uAccepts; }
-  // Closes the client's link; the listener stays.
-  void Drop();
 
   // Type '0' with status 2: the playlist has ended.
   bool SendPlaylistEnd();
@@ -47,9 +41,6 @@ class peer {
   static std::string Describe(const command& cmd);
 
  private:
-  int m_iListen;
-  int m_iConn;
-  unsigned m_uAccepts;
   std::vector<command> m_received;
 };
 

@@ -16,7 +16,6 @@
 
 #include <new>
 
-#include "linux/linuxsyscfg.h"
 
 namespace {
 
@@ -44,7 +43,8 @@ const filesys::mountops SYSTEM_MOUNT_OPS = {SystemMount, SystemUnmount};
 
 struct fsstate {
   uint8_t m_bMounted = 0;
-  widestr m_sUsbPart;
+  widestr m_sBoardUsbPart;  // as the board description gave it
+  widestr m_sUsbPart;       // the one taken at UsbInit
   char m_szExe[256] = {};
   uint32_t m_uPathCap = 0;
   char* m_pPath = nullptr;
@@ -300,20 +300,22 @@ filesysdiritt* OpenDir(const char* pszPath) {
   return pItt;
 }
 
+void SetUsbPartition(const widestr& sDevice) { vFs.m_sBoardUsbPart = sDevice; }
+
 void UsbInit() {
   vFs.m_bMounted = 0;
-  syscfg::GetSetting(vFs.m_sUsbPart, L"usbpart");
+  vFs.m_sUsbPart = vFs.m_sBoardUsbPart;
 }
 
 void UsbPoll() {
   if (vFs.m_bMounted) {
-    if (IsDeviceNode(syscfg::Narrow(vFs.m_sUsbPart.c_str()))) return;
+    if (IsDeviceNode(utf8str(vFs.m_sUsbPart.c_str()))) return;
     vFs.m_bMounted = 0;
     vFs.m_mount.pfnUnmount(RootedPath(USB_MOUNT));
   } else if (vFs.m_sUsbPart.GetLength() > 0) {
-    if (!IsDeviceNode(syscfg::Narrow(vFs.m_sUsbPart.c_str()))) return;
+    if (!IsDeviceNode(utf8str(vFs.m_sUsbPart.c_str()))) return;
     vFs.m_bMounted = 1;
-    vFs.m_mount.pfnMount(syscfg::Narrow(vFs.m_sUsbPart.c_str()), RootedPath(USB_MOUNT), "vfat");
+    vFs.m_mount.pfnMount(utf8str(vFs.m_sUsbPart.c_str()), RootedPath(USB_MOUNT), "vfat");
   }
 }
 

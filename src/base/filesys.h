@@ -71,6 +71,10 @@ void Sync();
 // 255 characters or cannot be opened. Deleted through the base class.
 filesysdiritt* OpenDir(const char* pszPath);
 
+// The device node of the stick's partition: the board description hands
+// over its setting "usbpart" whenever it loads (empty: no stick), and
+// UsbInit takes what was handed over last.
+void SetUsbPartition(const widestr& sDevice);
 void UsbInit();
 void UsbPoll();
 void UsbShutdown();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/phrasetable.h"
-#include "cfgsetting.h"
 
 namespace util {
 
@@ -31,6 +30,21 @@ void FormatHex(char* psz, uint32_t dwValue, bool bShort) {
   for (int i = 0; i < iDigits; ++i) psz[i] = DIGITS[(dwValue >> (4 * (iDigits - 1 - i))) & 0xF];
   psz[iDigits] = 0;
 }
+
+// One 32-bit number in one of the fixed text forms, as ASCII: every wide
+// and narrow number-to-text function formats through it.
+enum numform { NUM_SIGNED, NUM_UNSIGNED, NUM_HEX, NUM_HEX_SHORT };
+struct numtext {
+  numtext(numform eForm, uint32_t uBits) {
+    if (eForm == NUM_SIGNED)
+      snprintf(sz, sizeof sz, "%ld", static_cast<long>(static_cast<int32_t>(uBits)));
+    else if (eForm == NUM_UNSIGNED)
+      snprintf(sz, sizeof sz, "%lu", static_cast<unsigned long>(uBits));
+    else
+      FormatHex(sz, uBits, eForm == NUM_HEX_SHORT);
+  }
+  char sz[16];
+};
 
 // Two digits with a leading zero.
 void Put2(wchar_t*& p, uint32_t u) {
@@ -96,53 +110,14 @@ bool OnlySpaceLeft(const wchar_t* p) { return *SkipSpace(p) == 0; }
 
 }  // namespace
 
-widestr LongToText(int32_t iValue) {
-  char sz[16];
-  snprintf(sz, sizeof sz, "%ld", static_cast<long>(iValue));
-  return Widen(sz);
-}
-
-widestr ULongToText(uint32_t uValue) {
-  char sz[16];
-  snprintf(sz, sizeof sz, "%lu", static_cast<unsigned long>(uValue));
-  return Widen(sz);
-}
-
-widestr HexToText(uint32_t dwValue) {
-  char sz[9];
-  FormatHex(sz, dwValue, false);
-  return Widen(sz);
-}
-
-widestr HexToTextShort(uint32_t dwValue) {
-  char sz[9];
-  FormatHex(sz, dwValue, true);
-  return Widen(sz);
-}
-
-latin1str LongToNarrow(int32_t iValue) {
-  char sz[16];
-  snprintf(sz, sizeof sz, "%ld", static_cast<long>(iValue));
-  return latin1str(sz);
-}
-
-latin1str ULongToNarrow(uint32_t uValue) {
-  char sz[16];
-  snprintf(sz, sizeof sz, "%lu", static_cast<unsigned long>(uValue));
-  return latin1str(sz);
-}
-
-latin1str HexToNarrow(uint32_t dwValue) {
-  char sz[9];
-  FormatHex(sz, dwValue, false);
-  return latin1str(sz);
-}
-
-latin1str HexToNarrowShort(uint32_t dwValue) {
-  char sz[9];
-  FormatHex(sz, dwValue, true);
-  return latin1str(sz);
-}
+widestr LongToText(int32_t iValue) { return Widen(numtext(NUM_SIGNED, static_cast<uint32_t>(iValue)).sz); }
+widestr ULongToText(uint32_t uValue) { return Widen(numtext(NUM_UNSIGNED, uValue).sz); }
+widestr HexToText(uint32_t dwValue) { return Widen(numtext(NUM_HEX, dwValue).sz); }
+widestr HexToTextShort(uint32_t dwValue) { return Widen(numtext(NUM_HEX_SHORT, dwValue).sz); }
+latin1str LongToNarrow(int32_t iValue) { return latin1str(numtext(NUM_SIGNED, static_cast<uint32_t>(iValue)).sz); }
+latin1str ULongToNarrow(uint32_t uValue) { return latin1str(numtext(NUM_UNSIGNED, uValue).sz); }
+latin1str HexToNarrow(uint32_t dwValue) { return latin1str(numtext(NUM_HEX, dwValue).sz); }
+latin1str HexToNarrowShort(uint32_t dwValue) { return latin1str(numtext(NUM_HEX_SHORT, dwValue).sz); }
 
 // Hundredths rounded half up in float arithmetic, as the ratio sliders
 // compute them; a ratio that is not a number shows as the lowest ratio.
@@ -352,10 +327,6 @@ uint32_t ParseClock(const wchar_t* psz) {
   uint32_t uSecs = ConvertULong(p, &pEnd, bRange);
   if (bRange || pEnd == p || uSecs >= 60) return uSeconds;
   return uSeconds + uSecs;
-}
-
-widestr TimeOfDayToText(uint32_t uSeconds, bool bWithSeconds) {
-  return TimeOfDayToText(uSeconds, bWithSeconds, vCfgSetting.GetUse12Hour());
 }
 
 widestr TimeOfDayToText(uint32_t uSeconds, bool bWithSeconds, bool b12Hour) {

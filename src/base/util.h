@@ -67,8 +67,8 @@ uint32_t ParseClock(const wchar_t* psz);
 // Time of day of a count of seconds: 24-hour "hh:mm[:ss]", or with b12Hour
 // "h:mm[:ss]" followed by the current language's "AM" or "PM" text
 // ("9:05AM", "12:00PM").
+// The form the settings put in effect is declared with the settings
+// (cfgsetting.h), which own it.
 widestr TimeOfDayToText(uint32_t uSeconds, bool bWithSeconds, bool b12Hour);
-// The same in the form the settings put in effect (cfgsetting::GetUse12Hour).
-widestr TimeOfDayToText(uint32_t uSeconds, bool bWithSeconds);
 
 }  // namespace util

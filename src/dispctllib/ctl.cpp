@@ -49,6 +49,30 @@ constexpr uint32_t STALL_PERIOD_MS = 1000;
 
 enum : uint8_t { REPLY_NONE = 0, REPLY_OK = 1, REPLY_FAIL = 2 };
 
+// The states of the command layer's machine. The numbers are those the
+// controller traces and the tests speak of.
+namespace STEP {
+enum : unsigned {
+  // Start-up: synchronise, start the controller, poll its status every
+  // 100 ms until it is ready, then the system information and the boards.
+  SYNC = 0, SYNC_REPLY = 1, STARTUP_REPLY = 2, READY_REPLY = 3, READY_WAIT = 4,
+  SYSINFO_REPLY = 5, BOARD_REPLY = 6,
+  // The run: a status poll after every exchange, the run loop, and one
+  // state for the reply to each of its requests; the probe polls until its
+  // bit clears, a wrapped monitor's start is followed by a status.
+  POLL = 10, POLL_REPLY = 11, RUN = 12,
+  AMOUNT_REPLY = 13, MODULE_REPLY = 14, DELAYS_REPLY = 15, RESETFAULTS_REPLY = 16,
+  PROBE_REPLY = 17, PROBE_STATUS_REPLY = 18, PROBE_WAIT = 19,
+  START_REPLY = 20, FAULTS_REPLY = 21, STALL_REPLY = 22, STOP_REPLY = 23,
+  PARAMS_REPLY = 26, WRAP_REPLY = 28, WRAP_STATUS_REPLY = 29,
+  // Recovery: wait a second and synchronise twice, then start over (from
+  // the start-up) or poll again (from the run).
+  RESTART = 50, RESTART_WAIT = 51, RESTART_SYNC = 52, RESTART_SYNC2 = 53,
+  RECOVER = 60, RECOVER_WAIT = 61, RECOVER_SYNC = 62, RECOVER_SYNC2 = 63,
+};
+}  // namespace STEP
+
+
 struct slotstate {
   uint8_t nKind;
   int32_t iState;
@@ -210,7 +234,7 @@ bool SendStallRead(bool bSkipReporting) {
     if (bSkipReporting && ((v.uStatus >> (ST_AMOUNT_SHIFT + s)) & 1u)) continue;
     v.uCurrent = s;
     SendByte(CMD_AMOUNT, static_cast<uint8_t>(s));
-    Go(22);
+    Go(STEP::STALL_REPLY);
     return true;
   }
   return false;
@@ -248,7 +272,7 @@ bool SendPendingStart(unsigned s) {
         v.uCurrent = s;
         v.uWrapSlot = b;
         SendMonitor(b);
-        Go(28);
+        Go(STEP::WRAP_REPLY);
         return true;
       }
       if (v.aSlots[b].nKind != DISPTYPE::NONE) slot.uWrapMask &= static_cast<uint8_t>(~(1u << b));
@@ -281,7 +305,7 @@ bool SendPendingStart(unsigned s) {
       PutF32(a + 12, slot.fRatio);
       PutF32(a + 16, slot.fTarget);
       Send(CMD_DISPENSE, sizeof(a), a);
-      Go(20);
+      Go(STEP::START_REPLY);
       return true;
     }
     case DISPTYPE::CALIBRATION: {
@@ -295,7 +319,7 @@ bool SendPendingStart(unsigned s) {
       PutF32(a + 2, slot.fTarget);
       PutF32(a + 6, slot.fValue2);
       Send(CMD_CALIBRATE, sizeof(a), a);
-      Go(20);
+      Go(STEP::START_REPLY);
       return true;
     }
     case DISPTYPE::FMMONITOR:
@@ -305,7 +329,7 @@ bool SendPendingStart(unsigned s) {
       v.uCurrent = s;
       printf("Starting FM monitor %u\r\n", s);
       SendMonitor(s);
-      Go(20);
+      Go(STEP::START_REPLY);
       return true;
     default:
       return false;
@@ -391,16 +415,24 @@ void SendModule(unsigned n) {
   Send(CMD_MODULE, nLen, a);
 }
 
-// One pass of the run loop: the first item that is due sends one request.
-void RunLoop() {
-  if (v.bCtlReset) {
-    v.bCtlReset = false;
-    printf("System was reset\r\n");
-    ctl::ResetRuntime();
-    Send(CMD_SYNC, 0, nullptr);
-    Go(3);
-    return;
-  }
+// Sends a command without payload and moves to the state of its reply.
+bool Request(uint8_t nCmd, unsigned uNext) {
+  Send(nCmd, 0, nullptr);
+  Go(uNext);
+  return true;
+}
+
+// The items of the run loop, in their fixed priority; each sends one
+// request and is true when it was due.
+bool SendResync() {
+  if (!v.bCtlReset) return false;
+  v.bCtlReset = false;
+  printf("System was reset\r\n");
+  ctl::ResetRuntime();
+  return Request(CMD_SYNC, STEP::READY_REPLY);
+}
+
+bool SendStop() {
   for (unsigned s = 0; s < CTL_NUM_SLOTS; ++s) {
     slotstate& slot = v.aSlots[s];
     if (slot.nKind != DISPTYPE::NONE || !slot.bStopReq) continue;
@@ -413,84 +445,113 @@ void RunLoop() {
     printf("Stopping dispense %u\r\n", s);
     v.uCurrent = s;
     SendByte(CMD_STOP, static_cast<uint8_t>(s));
-    Go(23);
-    return;
+    Go(STEP::STOP_REPLY);
+    return true;
   }
-  if (v.bReadFaults) {
-    v.bReadFaults = false;
-    Send(CMD_FAULTINFO, 0, nullptr);
-    Go(21);
-    return;
-  }
+  return false;
+}
+
+bool SendFaultRead() {
+  if (!v.bReadFaults) return false;
+  v.bReadFaults = false;
+  return Request(CMD_FAULTINFO, STEP::FAULTS_REPLY);
+}
+
+bool SendAmountRead() {
   for (unsigned s = 0; s < CTL_NUM_SLOTS; ++s) {
     if (!v.aSlots[s].bAmountReq) continue;
     printf("Checking amount for %u\r\n", s);
     v.aSlots[s].bAmountReq = false;
     v.uCurrent = s;
     SendByte(CMD_AMOUNT, static_cast<uint8_t>(s));
-    Go(13);
-    return;
+    Go(STEP::AMOUNT_REPLY);
+    return true;
   }
-  if ((v.uStatus & ST_MODULES_OK) && v.uModulesToSend) {
-    unsigned n = 0;
-    while (!(v.uModulesToSend & (1ull << n))) ++n;
-    printf("Sending module %u\r\n", n);
-    v.uModulesToSend &= ~(1ull << n);
-    v.uCurrent = n;
-    SendModule(n);
-    Go(14);
-    return;
-  }
-  if ((v.uStatus & ST_DELAYS_OK) && v.bDelaysToSend) {
-    printf("Sending delays\r\n");
-    v.bDelaysToSend = false;
-    uint8_t a[2 * CTL_NUM_DELAYS];
-    for (unsigned i = 0; i < CTL_NUM_DELAYS; ++i) PutU16(a + 2 * i, v.auDelays[i]);
-    Send(CMD_DELAYS, sizeof(a), a);
-    Go(15);
-    return;
-  }
-  if (v.bResetFaults) {
-    printf("Reseting faults\r\n");
-    v.bResetFaults = false;
-    Send(CMD_RESETFAULTS, 0, nullptr);
-    Go(16);
-    return;
-  }
-  if (!(v.uStatus & ST_BUSY_MASK) && v.bProbeFaults) {
-    printf("Probing faults\r\n");
-    Send(CMD_PROBEFAULTS, 0, nullptr);
-    Go(17);
-    return;
-  }
-  if (v.uStatus & ST_STARTS_OK) {
-    for (unsigned s = 0; s < CTL_NUM_SLOTS; ++s) {
-      slotstate& slot = v.aSlots[s];
-      if (!slot.bParamReq) continue;
-      slot.bParamReq = false;
-      v.uCurrent = s;
-      printf("Sending mod params for dispense %u\r\n", s);
-      uint8_t a[4 + 4 * 7] = {};
-      a[0] = static_cast<uint8_t>(s);
-      a[1] = slot.uParamMask;
-      unsigned uLen = 4;
-      for (unsigned k = 0; k < 7; ++k) {
-        if (!(slot.uParamMask & (1u << k))) continue;
-        PutU32(a + uLen, slot.auParams[k]);
-        uLen += 4;
-      }
-      Send(CMD_MODPARAMS, static_cast<uint8_t>(uLen), a);
-      Go(26);
-      return;
+  return false;
+}
+
+bool SendNextModule() {
+  if (!(v.uStatus & ST_MODULES_OK) || !v.uModulesToSend) return false;
+  unsigned n = 0;
+  while (!(v.uModulesToSend & (1ull << n))) ++n;
+  printf("Sending module %u\r\n", n);
+  v.uModulesToSend &= ~(1ull << n);
+  v.uCurrent = n;
+  SendModule(n);
+  Go(STEP::MODULE_REPLY);
+  return true;
+}
+
+bool SendDelays() {
+  if (!(v.uStatus & ST_DELAYS_OK) || !v.bDelaysToSend) return false;
+  printf("Sending delays\r\n");
+  v.bDelaysToSend = false;
+  uint8_t a[2 * CTL_NUM_DELAYS];
+  for (unsigned i = 0; i < CTL_NUM_DELAYS; ++i) PutU16(a + 2 * i, v.auDelays[i]);
+  Send(CMD_DELAYS, sizeof(a), a);
+  Go(STEP::DELAYS_REPLY);
+  return true;
+}
+
+bool SendFaultReset() {
+  if (!v.bResetFaults) return false;
+  printf("Reseting faults\r\n");
+  v.bResetFaults = false;
+  return Request(CMD_RESETFAULTS, STEP::RESETFAULTS_REPLY);
+}
+
+bool SendFaultProbe() {
+  if ((v.uStatus & ST_BUSY_MASK) || !v.bProbeFaults) return false;
+  printf("Probing faults\r\n");
+  return Request(CMD_PROBEFAULTS, STEP::PROBE_REPLY);
+}
+
+bool SendParams() {
+  for (unsigned s = 0; s < CTL_NUM_SLOTS; ++s) {
+    slotstate& slot = v.aSlots[s];
+    if (!slot.bParamReq) continue;
+    slot.bParamReq = false;
+    v.uCurrent = s;
+    printf("Sending mod params for dispense %u\r\n", s);
+    uint8_t a[4 + 4 * 7] = {};
+    a[0] = static_cast<uint8_t>(s);
+    a[1] = slot.uParamMask;
+    unsigned uLen = 4;
+    for (unsigned k = 0; k < 7; ++k) {
+      if (!(slot.uParamMask & (1u << k))) continue;
+      PutU32(a + uLen, slot.auParams[k]);
+      uLen += 4;
     }
-    for (unsigned s = 0; s < CTL_NUM_SLOTS; ++s)
-      if (SendPendingStart(s)) return;
+    Send(CMD_MODPARAMS, static_cast<uint8_t>(uLen), a);
+    Go(STEP::PARAMS_REPLY);
+    return true;
   }
-  if (os::GetElapsedMs(v.uPollStamp) >= POLL_PERIOD_MS) {
-    Send(CMD_STATUS, 0, nullptr);
-    v.uPollStamp = os::GetTimeMs();
-    Go(11);
-  }
+  return false;
+}
+
+// Module parameters, then the pending starts, while the controller takes
+// starts.
+bool SendSlotWork() {
+  if (!(v.uStatus & ST_STARTS_OK)) return false;
+  if (SendParams()) return true;
+  for (unsigned s = 0; s < CTL_NUM_SLOTS; ++s)
+    if (SendPendingStart(s)) return true;
+  return false;
+}
+
+void SendPollWhenDue() {
+  if (os::GetElapsedMs(v.uPollStamp) < POLL_PERIOD_MS) return;
+  Send(CMD_STATUS, 0, nullptr);
+  v.uPollStamp = os::GetTimeMs();
+  Go(STEP::POLL_REPLY);
+}
+
+// One pass of the run loop: the first item that is due sends one request.
+void RunLoop() {
+  if (SendResync() || SendStop() || SendFaultRead() || SendAmountRead() || SendNextModule() || SendDelays() ||
+      SendFaultReset() || SendFaultProbe() || SendSlotWork())
+    return;
+  SendPollWhenDue();
 }
 
 void PrintSystem() {
@@ -538,6 +599,339 @@ void TakeSlotAmounts() {
       slot.fAmount = fAmount;  // the amount poured so far, read for the stall check
     }
     if (StallDue(slot)) StallCheck(slot, s, fAmount);
+  }
+}
+
+// What the link handed back for the exchange in flight.
+struct reply {
+  bool bOk;    // a reply came
+  bool bFail;  // the exchange failed
+  uint8_t nLen;
+  bool Any() const { return bOk || bFail; }
+};
+
+// A status reply of the polls that only wait for a state: applied and
+// reported; false when it is too short to hold the status word.
+bool ApplyStatusReply(const reply& r) {
+  if (r.nLen < 4) return false;
+  ProcessStatus(GetU32(v.aReply));
+  RunCallbacks();
+  return true;
+}
+
+// Start-up: synchronise, start the controller, poll its status every 100 ms
+// until it is ready.
+void TickHandshake(const reply& r) {
+  switch (v.uState) {
+    case STEP::SYNC:
+      Request(CMD_SYNC, STEP::SYNC_REPLY);
+      break;
+    case STEP::SYNC_REPLY:
+      if (r.bOk) {
+        printf("Success!\r\n");
+        Send(CMD_STARTUP, 0, nullptr);
+        v.uStateStamp = os::GetTimeMs();
+        Go(STEP::STARTUP_REPLY);
+      } else if (r.bFail) {
+        Go(STEP::SYNC);
+      }
+      break;
+    case STEP::STARTUP_REPLY:
+      if (!Waited(POLL_PERIOD_MS)) break;
+      if (r.bOk)
+        Request(CMD_STATUS, STEP::READY_REPLY);
+      else if (r.bFail)
+        Go(STEP::RESTART);
+      break;
+    case STEP::READY_REPLY:
+      if (!r.Any()) break;
+      if (r.bFail || !ApplyStatusReply(r)) {
+        Go(STEP::RESTART);
+      } else if (v.uStatus & ST_READY) {
+        v.bCtlReset = false;
+        printf("System ready\r\n");
+        Request(CMD_SYSINFO, STEP::SYSINFO_REPLY);
+      } else {
+        if (v.uStatus & ST_WRONG_BOARD) printf("Wrong board\r\n");
+        v.uStateStamp = os::GetTimeMs();
+        Go(STEP::READY_WAIT);
+      }
+      break;
+    case STEP::READY_WAIT:
+      if (Waited(POLL_PERIOD_MS)) Request(CMD_STATUS, STEP::READY_REPLY);
+      break;
+  }
+}
+
+void StoreSystemInfo(uint8_t nLen) {
+  if (nLen >= 4) v.uCaps1 = GetU32(v.aReply);
+  if (nLen >= 8) v.uCaps2 = GetU32(v.aReply + 4);
+  if (nLen >= 9) v.nSysInfo = v.aReply[8];
+  memset(v.aSysInfo, 0, sizeof(v.aSysInfo));
+  if (nLen > 9) {
+    unsigned uCopy = nLen - 9u;
+    if (uCopy > sizeof(v.aSysInfo)) uCopy = sizeof(v.aSysInfo);
+    memcpy(v.aSysInfo, v.aReply + 9, uCopy);
+  }
+}
+
+// Start-up, continued: the system information, then every board in turn.
+void TickBoardScan(const reply& r) {
+  if (r.bFail) {
+    Go(STEP::RESTART);
+    return;
+  }
+  if (!r.bOk) return;
+  if (v.uState == STEP::SYSINFO_REPLY) {
+    StoreSystemInfo(r.nLen);
+    PrintSystem();
+    v.uCurrent = 0;
+    SendByte(CMD_BOARDINFO, 0);
+    Go(STEP::BOARD_REPLY);
+    return;
+  }
+  if (r.nLen >= 13) StoreBoard();
+  if (++v.uCurrent >= CTL_NUM_BOARDS) {
+    printf("Information read\r\n");
+    Go(STEP::POLL);
+  } else {
+    SendByte(CMD_BOARDINFO, static_cast<uint8_t>(v.uCurrent));
+  }
+}
+
+// The run: a status poll after every exchange, then the run loop.
+void TickPoll(const reply& r) {
+  switch (v.uState) {
+    case STEP::POLL:
+      Send(CMD_STATUS, 0, nullptr);
+      v.uPollStamp = os::GetTimeMs();
+      Go(STEP::POLL_REPLY);
+      break;
+    case STEP::POLL_REPLY:
+      if (r.bFail) {
+        Go(STEP::RECOVER);
+      } else if (r.bOk && r.nLen < 4) {
+        Go(STEP::POLL);
+      } else if (r.bOk) {
+        ProcessStatus(GetU32(v.aReply));
+        TakeSlotAmounts();
+        Go(STEP::RUN);
+        v.uCurrent = 0;
+        SendStallRead(true);
+        RunCallbacks();
+      }
+      break;
+    case STEP::RUN:
+      RunLoop();
+      break;
+  }
+}
+
+// The amount reply of a slot whose dispense ended.
+void OnAmountReply(const reply& r) {
+  slotstate& slot = v.aSlots[v.uCurrent];
+  if (r.bFail || r.nLen < 4) {
+    slot.bAmountReq = true;  // asked again on a later pass
+    Go(r.bFail ? STEP::RECOVER : STEP::POLL);
+    return;
+  }
+  Go(STEP::POLL);
+  slot.fAmount = GetF32(v.aReply);
+  if (slot.iState == DISPSTATE::ENDING) slot.iState = DISPSTATE::IDLE;
+  MarkChanged(v.uCurrent);
+}
+
+void OnModuleReply(const reply& r) {
+  ctlmodule& m = v.aModules[v.uCurrent];
+  if (r.bFail || r.nLen == 0 || v.aReply[0] == 1)
+    v.uModulesToSend |= 1ull << v.uCurrent;  // sent again
+  else if (m.nStatus != 255)
+    m.nStatus = v.aReply[0];
+  Go(r.bFail ? STEP::RECOVER : STEP::POLL);
+}
+
+// A request whose reply is one code, 0 for done: anything else marks it to
+// be sent again.
+void OnCodeReply(const reply& r, bool& bSendAgain) {
+  if (r.bOk && r.nLen > 0 && v.aReply[0] == 0) {
+    Go(STEP::POLL);
+    return;
+  }
+  bSendAgain = true;
+  Go(r.bFail ? STEP::RECOVER : STEP::POLL);
+}
+
+// The replies of the run loop's requests; each returns to the status poll.
+void TickRunReply(const reply& r) {
+  if (!r.Any()) return;
+  switch (v.uState) {
+    case STEP::AMOUNT_REPLY:
+      OnAmountReply(r);
+      break;
+    case STEP::MODULE_REPLY:
+      OnModuleReply(r);
+      break;
+    case STEP::DELAYS_REPLY:
+      OnCodeReply(r, v.bDelaysToSend);
+      break;
+    case STEP::PARAMS_REPLY:
+      if (r.bOk && r.nLen > 0) printf("Response %u\r\n", v.aReply[0]);
+      OnCodeReply(r, v.aSlots[v.uCurrent].bParamReq);
+      break;
+    case STEP::RESETFAULTS_REPLY:
+      if (r.bFail)
+        v.bResetFaults = true;
+      else
+        v.bReadFaults = true;
+      Go(r.bFail ? STEP::RECOVER : STEP::POLL);
+      break;
+    case STEP::FAULTS_REPLY:
+      if (r.bOk && r.nLen >= 64)
+        memcpy(v.aFaults, v.aReply, 64);
+      else if (r.bOk)
+        v.bReadFaults = true;
+      Go(r.bFail ? STEP::RECOVER : STEP::POLL);
+      break;
+    case STEP::STOP_REPLY:
+      if (r.bOk) v.aSlots[v.uCurrent].bStopReq = false;
+      Go(r.bFail ? STEP::RECOVER : STEP::POLL);
+      break;
+  }
+}
+
+// The fault probe: status polls until the probing bit clears. The wait of
+// PROBE_WAIT counts from the probe's own stamp, so only the first poll waits.
+void TickProbe(const reply& r) {
+  if (v.uState == STEP::PROBE_WAIT) {
+    if (Waited(POLL_PERIOD_MS)) Request(CMD_STATUS, STEP::PROBE_STATUS_REPLY);
+    return;
+  }
+  if (r.bFail) {
+    Go(STEP::RECOVER);
+    return;
+  }
+  if (!r.bOk) return;
+  if (v.uState == STEP::PROBE_REPLY) {
+    Send(CMD_STATUS, 0, nullptr);
+    v.uStateStamp = os::GetTimeMs();
+    Go(STEP::PROBE_STATUS_REPLY);
+  } else if (!ApplyStatusReply(r) || (v.uStatus & ST_PROBING)) {
+    Go(STEP::PROBE_WAIT);
+  } else {
+    v.bReadFaults = true;
+    v.bProbeFaults = false;
+    Go(STEP::POLL);
+  }
+}
+
+// A failed start: the kind stays, so the start goes out again after the
+// recovery.
+void FailStart(unsigned s) {
+  v.aSlots[s].bAmountReport = false;
+  v.aSlots[s].bStallCheck = false;
+  Go(STEP::RECOVER);
+}
+
+void OnStallReply(const reply& r) {
+  if (r.nLen >= 4) {
+    slotstate& slot = v.aSlots[v.uCurrent];
+    float fAmount = GetF32(v.aReply);
+    if (slot.bStallCheck) {
+      StallCheck(slot, v.uCurrent, fAmount);
+      slot.fAmount = fAmount;  // the amount poured so far
+    }
+    slot.uStallStamp = os::GetTimeMs();
+    ++v.uCurrent;
+  }
+  Go(STEP::RUN);
+  if (v.uCurrent < CTL_NUM_SLOTS) SendStallRead(false);
+}
+
+void OnWrapStatusReply(const reply& r) {
+  unsigned s = v.uCurrent;
+  if (r.nLen >= 4) {
+    ProcessStatus(GetU32(v.aReply));
+    RunCallbacks();
+    if (v.uStatus & ST_STARTS_OK) {
+      if (!SendPendingStart(s)) {
+        StopWrappedMonitors(s);
+        Go(STEP::POLL);
+      }
+      return;
+    }
+  }
+  Send(CMD_STATUS, 0, nullptr);
+}
+
+void OnStartReply() {
+  unsigned s = v.uCurrent;
+  if (ApplyStartCode(s) && v.aSlots[s].iState != DISPSTATE::RUNNING) StopWrappedMonitors(s);
+  Go(STEP::POLL);
+}
+
+void OnWrapReply() {
+  unsigned b = v.uWrapSlot;
+  if (ApplyStartCode(b) && v.aSlots[b].iState != DISPSTATE::RUNNING)
+    v.aSlots[v.uCurrent].uWrapMask &= static_cast<uint8_t>(~(1u << b));
+  Request(CMD_STATUS, STEP::WRAP_STATUS_REPLY);
+}
+
+// The replies about the slots: starts, wrapped monitors and stall reads.
+void TickSlotReply(const reply& r) {
+  if (!r.Any()) return;
+  if (r.bFail) {
+    if (v.uState == STEP::START_REPLY)
+      FailStart(v.uCurrent);
+    else if (v.uState == STEP::WRAP_REPLY)
+      FailStart(v.uWrapSlot);
+    else
+      Go(STEP::RECOVER);
+    return;
+  }
+  switch (v.uState) {
+    case STEP::START_REPLY:
+      OnStartReply();
+      break;
+    case STEP::WRAP_REPLY:
+      OnWrapReply();
+      break;
+    case STEP::STALL_REPLY:
+      OnStallReply(r);
+      break;
+    case STEP::WRAP_STATUS_REPLY:
+      OnWrapStatusReply(r);
+      break;
+  }
+}
+
+// After a failed exchange: wait a second, then two synchronisations. The
+// recovery from the start-up starts over with the run-time state reset;
+// the one from the run resumes polling, and falls back to starting over
+// when both synchronisations fail.
+void TickRecovery(const reply& r) {
+  const bool bRestart = v.uState < STEP::RECOVER;
+  const unsigned uBase = bRestart ? STEP::RESTART : STEP::RECOVER;
+  switch (v.uState - uBase) {
+    case 0:
+      // Starting over resets the run-time state: the dispenses are lost.
+      if (bRestart) LoseSlots();
+      v.uStateStamp = os::GetTimeMs();
+      Go(uBase + 1);
+      break;
+    case 1:
+      if (!Waited(RECOVERY_WAIT_MS)) break;
+      Request(CMD_SYNC, uBase + 2);
+      break;
+    default:
+      if (r.bOk) {
+        if (bRestart) ctl::ResetRuntime();
+        Go(bRestart ? STEP::SYNC : STEP::POLL);
+      } else if (r.bFail && v.uState == uBase + 2) {
+        Request(CMD_SYNC, uBase + 3);
+      } else if (r.bFail) {
+        Go(STEP::RESTART);
+      }
+      break;
   }
 }
 
@@ -600,335 +994,53 @@ void OnCommFail() {
 
 void Tick() {
   if (!comm::IsIdle()) return;
-  const bool bOk = v.nReply == REPLY_OK;
-  const bool bFail = v.nReply == REPLY_FAIL;
-  const uint8_t nLen = v.nReplyLen;
+  const reply r{v.nReply == REPLY_OK, v.nReply == REPLY_FAIL, v.nReplyLen};
   switch (v.uState) {
-    case 0:
-      Send(CMD_SYNC, 0, nullptr);
-      Go(1);
+    case STEP::SYNC:
+    case STEP::SYNC_REPLY:
+    case STEP::STARTUP_REPLY:
+    case STEP::READY_REPLY:
+    case STEP::READY_WAIT:
+      TickHandshake(r);
       break;
-    case 1:
-      if (bOk) {
-        printf("Success!\r\n");
-        Send(CMD_STARTUP, 0, nullptr);
-        v.uStateStamp = os::GetTimeMs();
-        Go(2);
-      } else if (bFail) {
-        Go(0);
-      }
+    case STEP::SYSINFO_REPLY:
+    case STEP::BOARD_REPLY:
+      TickBoardScan(r);
       break;
-    case 2:
-      if (!Waited(POLL_PERIOD_MS)) break;
-      if (bOk) {
-        Send(CMD_STATUS, 0, nullptr);
-        Go(3);
-      } else if (bFail) {
-        Go(50);
-      }
+    case STEP::POLL:
+    case STEP::POLL_REPLY:
+    case STEP::RUN:
+      TickPoll(r);
       break;
-    case 3:
-      if (!bOk && !bFail) break;
-      if (bFail || nLen < 4) {
-        Go(50);
-        break;
-      }
-      ProcessStatus(GetU32(v.aReply));
-      RunCallbacks();
-      if (v.uStatus & ST_READY) {
-        v.bCtlReset = false;
-        printf("System ready\r\n");
-        Send(CMD_SYSINFO, 0, nullptr);
-        Go(5);
-      } else {
-        if (v.uStatus & ST_WRONG_BOARD) printf("Wrong board\r\n");
-        v.uStateStamp = os::GetTimeMs();
-        Go(4);
-      }
+    case STEP::AMOUNT_REPLY:
+    case STEP::MODULE_REPLY:
+    case STEP::DELAYS_REPLY:
+    case STEP::RESETFAULTS_REPLY:
+    case STEP::FAULTS_REPLY:
+    case STEP::STOP_REPLY:
+    case STEP::PARAMS_REPLY:
+      TickRunReply(r);
       break;
-    case 4:
-      if (!Waited(POLL_PERIOD_MS)) break;
-      Send(CMD_STATUS, 0, nullptr);
-      Go(3);
+    case STEP::PROBE_REPLY:
+    case STEP::PROBE_STATUS_REPLY:
+    case STEP::PROBE_WAIT:
+      TickProbe(r);
       break;
-    case 5:
-      if (bFail) {
-        Go(50);
-      } else if (bOk) {
-        if (nLen >= 4) v.uCaps1 = GetU32(v.aReply);
-        if (nLen >= 8) v.uCaps2 = GetU32(v.aReply + 4);
-        if (nLen >= 9) v.nSysInfo = v.aReply[8];
-        memset(v.aSysInfo, 0, sizeof(v.aSysInfo));
-        if (nLen > 9) {
-          unsigned uCopy = nLen - 9u;
-          if (uCopy > sizeof(v.aSysInfo)) uCopy = sizeof(v.aSysInfo);
-          memcpy(v.aSysInfo, v.aReply + 9, uCopy);
-        }
-        PrintSystem();
-        v.uCurrent = 0;
-        SendByte(CMD_BOARDINFO, 0);
-        Go(6);
-      }
+    case STEP::START_REPLY:
+    case STEP::STALL_REPLY:
+    case STEP::WRAP_REPLY:
+    case STEP::WRAP_STATUS_REPLY:
+      TickSlotReply(r);
       break;
-    case 6:
-      if (bFail) {
-        Go(50);
-      } else if (bOk) {
-        if (nLen >= 13) StoreBoard();
-        if (++v.uCurrent >= CTL_NUM_BOARDS) {
-          printf("Information read\r\n");
-          Go(10);
-        } else {
-          SendByte(CMD_BOARDINFO, static_cast<uint8_t>(v.uCurrent));
-        }
-      }
-      break;
-    case 10:
-      Send(CMD_STATUS, 0, nullptr);
-      v.uPollStamp = os::GetTimeMs();
-      Go(11);
-      break;
-    case 11:
-      if (bFail) {
-        Go(60);
-      } else if (bOk) {
-        if (nLen < 4) {
-          Go(10);
-          break;
-        }
-        ProcessStatus(GetU32(v.aReply));
-        TakeSlotAmounts();
-        Go(12);
-        v.uCurrent = 0;
-        SendStallRead(true);
-        RunCallbacks();
-      }
-      break;
-    case 12:
-      RunLoop();
-      break;
-    case 13: {
-      if (!bOk && !bFail) break;
-      slotstate& slot = v.aSlots[v.uCurrent];
-      if (bFail) {
-        slot.bAmountReq = true;
-        Go(60);
-      } else if (nLen < 4) {
-        slot.bAmountReq = true;  // asked again on a later pass
-        Go(10);
-      } else {
-        Go(10);
-        slot.fAmount = GetF32(v.aReply);
-        if (slot.iState == DISPSTATE::ENDING) slot.iState = DISPSTATE::IDLE;
-        MarkChanged(v.uCurrent);
-      }
-      break;
-    }
-    case 14:
-      if (bFail) {
-        v.uModulesToSend |= 1ull << v.uCurrent;
-        Go(60);
-      } else if (bOk) {
-        if (nLen == 0 || v.aReply[0] == 1) {
-          v.uModulesToSend |= 1ull << v.uCurrent;
-        } else if (v.aModules[v.uCurrent].nStatus != 255) {
-          v.aModules[v.uCurrent].nStatus = v.aReply[0];
-        }
-        Go(10);
-      }
-      break;
-    case 15:
-      if (!bOk && !bFail) break;
-      if (bOk && nLen > 0 && v.aReply[0] == 0) {
-        Go(10);
-      } else {
-        v.bDelaysToSend = true;
-        Go(bFail ? 60 : 10);
-      }
-      break;
-    case 16:
-      if (bFail) {
-        v.bResetFaults = true;
-        Go(60);
-      } else if (bOk) {
-        v.bReadFaults = true;
-        Go(10);
-      }
-      break;
-    case 17:
-      if (bFail) {
-        Go(60);
-      } else if (bOk) {
-        Send(CMD_STATUS, 0, nullptr);
-        v.uStateStamp = os::GetTimeMs();
-        Go(18);
-      }
-      break;
-    case 18:
-      if (bFail) {
-        Go(60);
-      } else if (bOk) {
-        if (nLen < 4) {
-          Go(19);
-          break;
-        }
-        ProcessStatus(GetU32(v.aReply));
-        RunCallbacks();
-        if (v.uStatus & ST_PROBING) {
-          Go(19);
-        } else {
-          v.bReadFaults = true;
-          v.bProbeFaults = false;
-          Go(10);
-        }
-      }
-      break;
-    case 19:
-      if (!Waited(POLL_PERIOD_MS)) break;
-      Send(CMD_STATUS, 0, nullptr);
-      Go(18);
-      break;
-    case 20: {
-      if (!bOk && !bFail) break;
-      unsigned s = v.uCurrent;
-      if (bFail) {
-        v.aSlots[s].bAmountReport = false;
-        v.aSlots[s].bStallCheck = false;
-        Go(60);
-        break;
-      }
-      if (ApplyStartCode(s) && v.aSlots[s].iState != DISPSTATE::RUNNING) StopWrappedMonitors(s);
-      Go(10);
-      break;
-    }
-    case 21:
-      if (bFail) {
-        Go(60);
-      } else if (bOk) {
-        if (nLen >= 64)
-          memcpy(v.aFaults, v.aReply, 64);
-        else
-          v.bReadFaults = true;
-        Go(10);
-      }
-      break;
-    case 22: {
-      if (bFail) {
-        Go(60);
-        break;
-      }
-      if (!bOk) break;
-      if (nLen >= 4) {
-        slotstate& slot = v.aSlots[v.uCurrent];
-        float fAmount = GetF32(v.aReply);
-        if (slot.bStallCheck) {
-          StallCheck(slot, v.uCurrent, fAmount);
-          slot.fAmount = fAmount;  // the amount poured so far
-        }
-        slot.uStallStamp = os::GetTimeMs();
-        ++v.uCurrent;
-      }
-      Go(12);
-      if (v.uCurrent < CTL_NUM_SLOTS) SendStallRead(false);
-      break;
-    }
-    case 23:
-      if (bFail) {
-        Go(60);
-      } else if (bOk) {
-        v.aSlots[v.uCurrent].bStopReq = false;
-        Go(10);
-      }
-      break;
-    case 26:
-      if (!bOk && !bFail) break;
-      if (bOk && nLen > 0) printf("Response %u\r\n", v.aReply[0]);
-      if (bOk && nLen > 0 && v.aReply[0] == 0) {
-        Go(10);
-      } else {
-        v.aSlots[v.uCurrent].bParamReq = true;
-        Go(bFail ? 60 : 10);
-      }
-      break;
-    case 28: {
-      if (!bOk && !bFail) break;
-      unsigned b = v.uWrapSlot;
-      unsigned s = v.uCurrent;
-      if (bFail) {
-        v.aSlots[b].bAmountReport = false;
-        v.aSlots[b].bStallCheck = false;
-        Go(60);
-        break;
-      }
-      if (ApplyStartCode(b) && v.aSlots[b].iState != DISPSTATE::RUNNING)
-        v.aSlots[s].uWrapMask &= static_cast<uint8_t>(~(1u << b));
-      Send(CMD_STATUS, 0, nullptr);
-      Go(29);
-      break;
-    }
-    case 29: {
-      if (bFail) {
-        Go(60);
-        break;
-      }
-      if (!bOk) break;
-      unsigned s = v.uCurrent;
-      if (nLen >= 4) {
-        ProcessStatus(GetU32(v.aReply));
-        RunCallbacks();
-        if (v.uStatus & ST_STARTS_OK) {
-          if (!SendPendingStart(s)) {
-            StopWrappedMonitors(s);
-            Go(10);
-          }
-          break;
-        }
-      }
-      Send(CMD_STATUS, 0, nullptr);
-      break;
-    }
-    case 50:
-      // The whole start-up follows, with the run-time state reset.
-      LoseSlots();
-      v.uStateStamp = os::GetTimeMs();
-      Go(51);
-      break;
-    case 51:
-    case 61:
-      if (!Waited(RECOVERY_WAIT_MS)) break;
-      Send(CMD_SYNC, 0, nullptr);
-      Go(v.uState + 1);
-      break;
-    case 52:
-    case 53:
-      if (bOk) {
-        ResetRuntime();
-        Go(0);
-      } else if (bFail) {
-        if (v.uState == 52) {
-          Send(CMD_SYNC, 0, nullptr);
-          Go(53);
-        } else {
-          Go(50);
-        }
-      }
-      break;
-    case 60:
-      v.uStateStamp = os::GetTimeMs();
-      Go(61);
-      break;
-    case 62:
-    case 63:
-      if (bOk) {
-        Go(10);
-      } else if (bFail) {
-        if (v.uState == 62) {
-          Send(CMD_SYNC, 0, nullptr);
-          Go(63);
-        } else {
-          Go(50);
-        }
-      }
+    case STEP::RESTART:
+    case STEP::RESTART_WAIT:
+    case STEP::RESTART_SYNC:
+    case STEP::RESTART_SYNC2:
+    case STEP::RECOVER:
+    case STEP::RECOVER_WAIT:
+    case STEP::RECOVER_SYNC:
+    case STEP::RECOVER_SYNC2:
+      TickRecovery(r);
       break;
     default:
       DBG_ASSERT(0);
@@ -1010,7 +1122,7 @@ bool HasCapabilities(uint32_t uMask1, uint32_t uMask2) {
 void ProbeFaults() { v.bProbeFaults = true; }
 
 // A fault-information read counts as pending until its reply is in.
-bool IsFaultProbeDone() { return !v.bProbeFaults && !v.bReadFaults && v.uState != 21; }
+bool IsFaultProbeDone() { return !v.bProbeFaults && !v.bReadFaults && v.uState != STEP::FAULTS_REPLY; }
 
 unsigned GetModuleFaults(unsigned nModule) {
   DBG_ASSERT(nModule<256);
@@ -1021,7 +1133,7 @@ unsigned GetModuleFaults(unsigned nModule) {
 unsigned GetSystemStatus() {
   if (v.uStatus & ST_WRONG_BOARD) return 5;
   if (v.uStatus & ST_BIT11) return 4;
-  if (v.uState < 5 || v.uState >= 50) return 3;
+  if (v.uState < STEP::SYSINFO_REPLY || v.uState >= STEP::RESTART) return 3;
   if (v.uStatus & ST_BIT10) return 2;
   for (const ctlmodule& m : v.aModules)
     if (m.nStatus >= 2) return 1;

@@ -67,15 +67,157 @@ void DisableBlend() { Check(gco2D_DisableAlphaBlend(v2D), "gco2D_DisableAlphaBle
 
 void Commit() { Check(gcoHAL_Commit(vHal, 1), "gcoHAL_Commit"); }
 
-// The engine's blend factors for a fill mode or a blit op; no blending for
-// a plain copy.
+// The engine's blend factors for an op; no blending for a plain copy.
 struct factors {
   bool bBlend;
   uint32_t uSrc;
   uint32_t uDst;
 };
 
+factors OpFactors(uint32_t uBlend) {
+  switch (uBlend) {
+    case GFXOVER:
+    case GFXOVEROPQ:
+      return factors{true, GAL_FACTOR_ONE, GAL_FACTOR_INVERSED};
+    case GFXATOP:
+    case GFXIN:
+      return factors{true, GAL_FACTOR_STRAIGHT, GAL_FACTOR_INVERSED};
+    case GFXMUL:
+      return factors{true, GAL_FACTOR_COLOR, GAL_FACTOR_ZERO};
+    default:
+      return factors{false, 0, 0};
+  }
+}
+
+// The op a fill mode is drawn with on the engine; -1 for a mode only the
+// software path draws.
+int32_t FillOp(uint32_t uMode) {
+  switch (uMode) {
+    case GFXBLEND_COPY:
+      return GFXMOV;
+    case GFXBLEND_OVER:
+    case GFXBLEND_OVER_A:
+    case GFXBLEND_OVEROPQ:
+    case GFXBLEND_OVEROPQ_A:
+      return GFXOVER;
+    case GFXBLEND_ATOP:
+    case GFXBLEND_ATOP_A:
+    case GFXBLEND_IN:
+      return GFXATOP;
+    case GFXBLEND_MUL:
+      return GFXMUL;
+    default:
+      return -1;
+  }
+}
+
 uint32_t StrideBytes(const gfxdc_sw& dc) { return static_cast<uint32_t>(dc.GetStride()) * 4u; }
+
+// Calls fn with each piece of r inside the clip region.
+template <class F>
+void ForEachClipPart(const rectrgn& rgnClip, const rect& r, F fn) {
+  rectrgnitt it(rgnClip);
+  rect rClip;
+  while (it.Next(rClip)) {
+    rect rPart = r;
+    if (gfx::IntersectRect(rPart, rClip)) fn(rPart);
+  }
+}
+
+// The scratch canvas for composing a w x h source with a partial alpha: kept
+// while it holds that size and is at most four times as large, made again
+// to the size otherwise, so it never keeps more than a recent composition
+// needed. False, with the scratch empty, when video memory is short.
+bool FitScratch(uint32_t uWidth, uint32_t uHeight) {
+  const uint64_t uHave = static_cast<uint64_t>(vGfxTemp.GetWidth()) * vGfxTemp.GetHeight();
+  const uint64_t uNeed = static_cast<uint64_t>(uWidth) * uHeight;
+  if (vGfxTemp.GetWidth() >= uWidth && vGfxTemp.GetHeight() >= uHeight && uHave <= 4 * uNeed) return true;
+  if (vGfxTemp.TryResize(static_cast<int32_t>(uWidth), static_cast<int32_t>(uHeight))) return true;
+  syslog(LOG_ERR, "Mem error\n");
+  return false;
+}
+
+// Composes srcRect of src with the alpha into the scratch canvas: every
+// channel scaled by alpha / 255. srcRect then names the composed pixels in
+// the scratch. Null, with nothing drawn, when the scratch cannot be had.
+const gfxdc_vivante* ComposeAlpha(const gfxdc_vivante& src, rect& srcRect, uint8_t nAlpha) {
+  if (!FitScratch(srcRect.w, srcRect.h)) return nullptr;
+  uint32_t uTmpAddr = vGfxTemp.GetGpuAddr();
+  uint32_t uTmpStride = StrideBytes(vGfxTemp);
+  galstatus iStatus = gco2D_SetGenericTarget(v2D, &uTmpAddr, 1, &uTmpStride, 1, GAL_TILING_LINEAR,
+                                             GAL_FORMAT_A8R8G8B8, GAL_ROT_0, 0, 0);
+  if (iStatus != GAL_OK)
+    syslog(LOG_ERR, "linuxgfx: gco2D_SetGenericTarget(%08X,%08X,1,%08X,1...) %d\n",
+           static_cast<unsigned>(reinterpret_cast<uintptr_t>(v2D)), uTmpAddr, uTmpStride, iStatus);
+  galrect rTmp{0, 0, static_cast<int32_t>(srcRect.w), static_cast<int32_t>(srcRect.h)};
+  Check(gco2D_SetClipping(v2D, &rTmp), "gco2D_SetClipping");
+  Check(gco2D_Clear(v2D, 1, &rTmp, static_cast<uint32_t>(nAlpha) << 24, GAL_ROP_COPY, GAL_ROP_BACKGROUND,
+                    GAL_FORMAT_A8R8G8B8),
+        "gco2D_Clear");
+  uint32_t uSrcAddr = src.GetGpuAddr();
+  uint32_t uSrcStride = StrideBytes(src);
+  Check(gco2D_SetGenericSource(v2D, &uSrcAddr, 1, &uSrcStride, 1, GAL_TILING_LINEAR, GAL_FORMAT_A8R8G8B8,
+                               GAL_ROT_0, 0, 0),
+        "gco2D_SetGenericSource");
+  galrect rSrcEdges = Edges(srcRect);
+  Check(gco2D_SetSource(v2D, &rSrcEdges), "gco2D_SetSource");
+  EnableBlend(GAL_FACTOR_STRAIGHT, GAL_FACTOR_ZERO);
+  Check(gco2D_Blit(v2D, 1, &rTmp, GAL_ROP_COPY, GAL_ROP_BACKGROUND, GAL_FORMAT_A8R8G8B8), "gco2D_Blit");
+  srcRect.x = 0;
+  srcRect.y = 0;
+  return &vGfxTemp;
+}
+
+// The engine's rotation for the op's turn, with srcRect re-expressed in the
+// coordinates of the turned source of bounds b.
+uint32_t TurnSource(uint32_t uOp, const rect& b, rect& srcRect) {
+  const int32_t iRight = b.x + static_cast<int32_t>(b.w), iBottom = b.y + static_cast<int32_t>(b.h);
+  const rect s = srcRect;
+  const int32_t iSrcRight = s.x + static_cast<int32_t>(s.w), iSrcBottom = s.y + static_cast<int32_t>(s.h);
+  switch (uOp & GFXROT_MASK) {
+    case 0:
+      return GAL_ROT_0;
+    case GFXROT90:
+      srcRect = rect{iBottom - iSrcBottom, s.x, s.h, s.w};
+      return GAL_ROT_270;
+    case GFXROT180:
+      srcRect = rect{iRight - iSrcRight, iBottom - iSrcBottom, s.w, s.h};
+      return GAL_ROT_180;
+    case GFXROT270:
+      srcRect = rect{s.y, iRight - iSrcRight, s.h, s.w};
+      return GAL_ROT_90;
+    case GFXFLIPX:
+      srcRect.x = iRight - iSrcRight;
+      return GAL_FLIP_X;
+    case GFXFLIPY:
+      srcRect.y = iBottom - iSrcBottom;
+      return GAL_FLIP_Y;
+    default:
+      DBG_ASSERT(0);
+      return GAL_ROT_0;
+  }
+}
+
+// A copy's destination start cut at 0 on one axis, with the source start
+// and length cut by as much.
+void CropCopyAxis(int32_t& iDst, int32_t& iSrc, uint32_t& uSrcLen) {
+  if (iDst >= 0) return;
+  iSrc -= iDst;
+  uSrcLen = static_cast<uint32_t>(static_cast<int32_t>(uSrcLen) + iDst);
+  iDst = 0;
+}
+
+// A stretch's destination start cut at 0 on one axis, the source cropped in
+// proportion; false when nothing is left of either.
+bool CropStretchAxis(int32_t& iDst, uint32_t& uDstLen, int32_t& iSrc, uint32_t& uSrcLen) {
+  if (iDst >= 0) return true;
+  int64_t q = (2 * static_cast<int64_t>(uSrcLen) * -static_cast<int64_t>(iDst) / static_cast<int32_t>(uDstLen) + 1) / 2;
+  uDstLen = static_cast<uint32_t>(static_cast<int32_t>(uDstLen) + iDst);
+  iDst = 0;
+  uSrcLen = static_cast<uint32_t>(static_cast<int64_t>(uSrcLen) - q);
+  iSrc += static_cast<int32_t>(q);
+  return static_cast<int32_t>(uSrcLen) >= 1 && static_cast<int32_t>(uDstLen) >= 1;
+}
 
 }  // namespace
 
@@ -205,51 +347,24 @@ void gfxdc_vivante::Target() const {
 }
 
 void gfxdc_vivante::FillRect(rect& r) {
-  if (!OnGpu()) {
+  if (OnGpu() && m_uBgMode == GFXBLEND_NONE) return;
+  const int32_t iOp = OnGpu() ? FillOp(m_uBgMode) : -1;
+  if (iOp < 0) {
     rect rCopy = r;
     gfxdc_sw::FillRect(rCopy);
     return;
   }
-  factors f{false, 0, 0};
-  switch (m_uBgMode) {
-    case GFXBLEND_NONE:
-      return;
-    case GFXBLEND_COPY:
-      break;
-    case GFXBLEND_OVER:
-    case GFXBLEND_OVER_A:
-    case GFXBLEND_OVEROPQ:
-    case GFXBLEND_OVEROPQ_A:
-      f = factors{true, GAL_FACTOR_ONE, GAL_FACTOR_INVERSED};
-      break;
-    case GFXBLEND_ATOP:
-    case GFXBLEND_ATOP_A:
-    case GFXBLEND_IN:
-      f = factors{true, GAL_FACTOR_STRAIGHT, GAL_FACTOR_INVERSED};
-      break;
-    case GFXBLEND_MUL:
-      f = factors{true, GAL_FACTOR_COLOR, GAL_FACTOR_ZERO};
-      break;
-    default: {
-      rect rCopy = r;
-      gfxdc_sw::FillRect(rCopy);
-      return;
-    }
-  }
+  const factors f = OpFactors(static_cast<uint32_t>(iOp));
   if (!ToBuffer(r, m_iOrgX, m_iOrgY)) return;
   if (f.bBlend) EnableBlend(f.uSrc, f.uDst);
   Target();
   galrect rEdges = Edges(r);
   Check(gco2D_SetClipping(v2D, &rEdges), "gco2D_SetClipping");
-  rectrgnitt it(m_rgnClip);
-  rect rClip;
-  while (it.Next(rClip)) {
-    rect rPart = r;
-    if (!gfx::IntersectRect(rPart, rClip)) continue;
+  ForEachClipPart(m_rgnClip, r, [this](const rect& rPart) {
     galrect rPartEdges = Edges(rPart);
     Check(gco2D_Clear(v2D, 1, &rPartEdges, m_uBgColor, GAL_ROP_COPY, GAL_ROP_BACKGROUND, GAL_FORMAT_A8R8G8B8),
           "gco2D_Clear");
-  }
+  });
   if (f.bBlend) DisableBlend();
   Commit();
 }
@@ -262,22 +377,7 @@ void gfxdc_vivante::Blit(uint32_t uOp, const gfxdc_sw& src, rect& srcRect, rect&
     gfxdc_sw::Blit(uOp, src, rSrc, rDst, nAlpha);
     return;
   }
-  factors f{false, 0, 0};
-  switch (uBlend) {
-    case GFXOVER:
-    case GFXOVEROPQ:
-      f = factors{true, GAL_FACTOR_ONE, GAL_FACTOR_INVERSED};
-      break;
-    case GFXATOP:
-    case GFXIN:
-      f = factors{true, GAL_FACTOR_STRAIGHT, GAL_FACTOR_INVERSED};
-      break;
-    case GFXMUL:
-      f = factors{true, GAL_FACTOR_COLOR, GAL_FACTOR_ZERO};
-      break;
-    default:
-      break;
-  }
+  const factors f = OpFactors(uBlend);
   if (f.bBlend && nAlpha == 0) return;
 
   // The engine must never read outside the source canvas.
@@ -285,199 +385,90 @@ void gfxdc_vivante::Blit(uint32_t uOp, const gfxdc_sw& src, rect& srcRect, rect&
     srcRect.w = 0;
     srcRect.h = 0;
   }
-
   const gfxdc_vivante* pFrom = pSrc;
-  if (f.bBlend) {
-    if (nAlpha < 255 && srcRect.w != 0 && srcRect.h != 0) {
-      rect rNeed = vGfxTemp.m_rBounds;
-      gfx::UnionRect(rNeed, rect{0, 0, srcRect.w, srcRect.h});
-      const rect& rHave = vGfxTemp.m_rBounds;
-      if (rNeed.x != rHave.x || rNeed.y != rHave.y || rNeed.w != rHave.w || rNeed.h != rHave.h)
-        vGfxTemp.Resize(static_cast<int32_t>(rNeed.w), static_cast<int32_t>(rNeed.h));
-      uint32_t uTmpStride = StrideBytes(vGfxTemp);
-      galstatus iStatus = gco2D_SetGenericTarget(v2D, &vGfxTemp.m_uGpuAddr, 1, &uTmpStride, 1, GAL_TILING_LINEAR,
-                                                 GAL_FORMAT_A8R8G8B8, GAL_ROT_0, 0, 0);
-      if (iStatus != GAL_OK)
-        syslog(LOG_ERR, "linuxgfx: gco2D_SetGenericTarget(%08X,%08X,1,%08X,1...) %d\n",
-               static_cast<unsigned>(reinterpret_cast<uintptr_t>(v2D)), vGfxTemp.m_uGpuAddr, uTmpStride, iStatus);
-      galrect rTmp{0, 0, static_cast<int32_t>(srcRect.w), static_cast<int32_t>(srcRect.h)};
-      Check(gco2D_SetClipping(v2D, &rTmp), "gco2D_SetClipping");
-      Check(gco2D_Clear(v2D, 1, &rTmp, static_cast<uint32_t>(nAlpha) << 24, GAL_ROP_COPY, GAL_ROP_BACKGROUND,
-                        GAL_FORMAT_A8R8G8B8),
-            "gco2D_Clear");
-      uint32_t uSrcStride = StrideBytes(*pSrc);
-      Check(gco2D_SetGenericSource(v2D, &pSrc->m_uGpuAddr, 1, &uSrcStride, 1, GAL_TILING_LINEAR, GAL_FORMAT_A8R8G8B8,
-                                   GAL_ROT_0, 0, 0),
-            "gco2D_SetGenericSource");
-      galrect rSrcEdges = Edges(srcRect);
-      Check(gco2D_SetSource(v2D, &rSrcEdges), "gco2D_SetSource");
-      EnableBlend(GAL_FACTOR_STRAIGHT, GAL_FACTOR_ZERO);
-      Check(gco2D_Blit(v2D, 1, &rTmp, GAL_ROP_COPY, GAL_ROP_BACKGROUND, GAL_FORMAT_A8R8G8B8), "gco2D_Blit");
-      pFrom = &vGfxTemp;
-      srcRect.x = 0;
-      srcRect.y = 0;
-    }
-    EnableBlend(f.uSrc, f.uDst);
+  if (f.bBlend && nAlpha < 255 && srcRect.w != 0 && srcRect.h != 0) {
+    pFrom = ComposeAlpha(*pSrc, srcRect, nAlpha);
+    if (!pFrom) return;
   }
+  if (f.bBlend) EnableBlend(f.uSrc, f.uDst);
+  const uint32_t uRotation = TurnSource(uOp, pFrom->m_rBounds, srcRect);
+  bool bDrawn = (uOp & GFXSTRETCH) ? StretchBlit(*pFrom, uRotation, f.bBlend, srcRect, dstRect)
+                                   : CopyBlit(*pFrom, uRotation, srcRect, dstRect);
+  if (f.bBlend) DisableBlend();
+  if (bDrawn) Commit();
+}
 
-  // Re-express the source rect in the coordinates of the turned source.
-  const rect& b = pFrom->m_rBounds;
-  const int32_t iRight = b.x + static_cast<int32_t>(b.w), iBottom = b.y + static_cast<int32_t>(b.h);
-  const rect s = srcRect;
-  const int32_t iSrcRight = s.x + static_cast<int32_t>(s.w), iSrcBottom = s.y + static_cast<int32_t>(s.h);
-  uint32_t uRotation = GAL_ROT_0;
-  switch (uOp & GFXROT_MASK) {
-    case 0:
-      break;
-    case GFXROT90:
-      uRotation = GAL_ROT_270;
-      srcRect = rect{iBottom - iSrcBottom, s.x, s.h, s.w};
-      break;
-    case GFXROT180:
-      uRotation = GAL_ROT_180;
-      srcRect = rect{iRight - iSrcRight, iBottom - iSrcBottom, s.w, s.h};
-      break;
-    case GFXROT270:
-      uRotation = GAL_ROT_90;
-      srcRect = rect{s.y, iRight - iSrcRight, s.h, s.w};
-      break;
-    case GFXFLIPX:
-      uRotation = GAL_FLIP_X;
-      srcRect.x = iRight - iSrcRight;
-      break;
-    case GFXFLIPY:
-      uRotation = GAL_FLIP_Y;
-      srcRect.y = iBottom - iSrcBottom;
-      break;
-    default:
-      DBG_ASSERT(0);
-  }
-
-  uint32_t uFromStride = StrideBytes(*pFrom);
-  uint32_t uDstStride = StrideBytes(*this);
-  if (!(uOp & GFXSTRETCH)) {
-    dstRect.x += m_iOrgX;
-    dstRect.y += m_iOrgY;
-    if (dstRect.x < 0) {
-      srcRect.x -= dstRect.x;
-      srcRect.w = static_cast<uint32_t>(static_cast<int32_t>(srcRect.w) + dstRect.x);
-      dstRect.x = 0;
-    }
-    if (dstRect.y < 0) {
-      srcRect.y -= dstRect.y;
-      srcRect.h = static_cast<uint32_t>(static_cast<int32_t>(srcRect.h) + dstRect.y);
-      dstRect.y = 0;
-    }
-    if (!Positive(srcRect)) {
-      if (f.bBlend) DisableBlend();
-      return;
-    }
-    dstRect.w = srcRect.w;
-    dstRect.h = srcRect.h;
-    Target();
-    Check(gco2D_SetGenericSource(v2D, &pFrom->m_uGpuAddr, 1, &uFromStride, 1, GAL_TILING_LINEAR, GAL_FORMAT_A8R8G8B8,
-                                 uRotation, b.w, b.h),
-          "gco2D_SetGenericSource");
-    galrect rSrcEdges = Edges(srcRect);
-    Check(gco2D_SetSource(v2D, &rSrcEdges), "gco2D_SetSource");
-    galrect rDstEdges = Edges(dstRect);
-    rectrgnitt it(m_rgnClip);
-    rect rClip;
-    while (it.Next(rClip)) {
-      rect rPart = dstRect;
-      if (!gfx::IntersectRect(rPart, rClip)) continue;
-      galrect rPartEdges = Edges(rPart);
-      Check(gco2D_SetClipping(v2D, &rPartEdges), "gco2D_SetClipping");
-      galstatus iStatus = gco2D_Blit(v2D, 1, &rDstEdges, GAL_ROP_COPY, GAL_ROP_BACKGROUND, GAL_FORMAT_A8R8G8B8);
-      if (iStatus != GAL_OK) {
-        syslog(LOG_ERR, "linuxgfx: Clip={%d,%d,%d,%d}\n", rPartEdges.left, rPartEdges.top, rPartEdges.right,
-               rPartEdges.bottom);
-        syslog(LOG_ERR, "linuxgfx: gco2D_Blit(%08X,1,{%d,%d,%d,%d},0xCC,0xFF,%d) %d\n",
-               static_cast<unsigned>(reinterpret_cast<uintptr_t>(v2D)), rDstEdges.left, rDstEdges.top,
-               rDstEdges.right, rDstEdges.bottom, GAL_FORMAT_A8R8G8B8, iStatus);
-      }
-    }
-    if (f.bBlend) DisableBlend();
-    Commit();
-    return;
-  }
-
-  if (!Positive(dstRect)) {
-    if (f.bBlend) DisableBlend();
-    return;
-  }
-  if (srcRect.w == 0 || srcRect.h == 0) {
-    if (f.bBlend) {
-      DisableBlend();
-      return;
-    }
-    // A copy of nothing leaves transparent black.
-    if (!ToBuffer(dstRect, m_iOrgX, m_iOrgY)) return;
-    Target();
-    rectrgnitt it(m_rgnClip);
-    rect rClip;
-    while (it.Next(rClip)) {
-      rect rPart = dstRect;
-      if (!gfx::IntersectRect(rPart, rClip)) continue;
-      galrect rPartEdges = Edges(rPart);
-      Check(gco2D_SetClipping(v2D, &rPartEdges), "gco2D_SetClipping");
-      Check(gco2D_Clear(v2D, 1, &rPartEdges, 0, GAL_ROP_COPY, GAL_ROP_BACKGROUND, GAL_FORMAT_A8R8G8B8),
-            "gco2D_Clear");
-    }
-    Commit();
-    return;
-  }
-
-  // Crop the source in proportion to what is cut off the destination.
+bool gfxdc_vivante::CopyBlit(const gfxdc_vivante& from, uint32_t uRotation, rect& srcRect, rect& dstRect) {
   dstRect.x += m_iOrgX;
   dstRect.y += m_iOrgY;
-  if (dstRect.x < 0) {
-    int64_t q = (2 * static_cast<int64_t>(srcRect.w) * -static_cast<int64_t>(dstRect.x) /
-                     static_cast<int32_t>(dstRect.w) + 1) / 2;
-    dstRect.w = static_cast<uint32_t>(static_cast<int32_t>(dstRect.w) + dstRect.x);
-    dstRect.x = 0;
-    srcRect.w = static_cast<uint32_t>(static_cast<int64_t>(srcRect.w) - q);
-    srcRect.x += static_cast<int32_t>(q);
-    if (static_cast<int32_t>(srcRect.w) < 1 || static_cast<int32_t>(dstRect.w) < 1) {
-      if (f.bBlend) DisableBlend();
-      return;
-    }
-  }
-  if (dstRect.y < 0) {
-    int64_t q = (2 * static_cast<int64_t>(srcRect.h) * -static_cast<int64_t>(dstRect.y) /
-                     static_cast<int32_t>(dstRect.h) + 1) / 2;
-    dstRect.h = static_cast<uint32_t>(static_cast<int32_t>(dstRect.h) + dstRect.y);
-    dstRect.y = 0;
-    srcRect.h = static_cast<uint32_t>(static_cast<int64_t>(srcRect.h) - q);
-    srcRect.y += static_cast<int32_t>(q);
-    if (static_cast<int32_t>(srcRect.h) < 1 || static_cast<int32_t>(dstRect.h) < 1) {
-      if (f.bBlend) DisableBlend();
-      return;
-    }
-  }
+  CropCopyAxis(dstRect.x, srcRect.x, srcRect.w);
+  CropCopyAxis(dstRect.y, srcRect.y, srcRect.h);
+  if (!Positive(srcRect)) return false;
+  dstRect.w = srcRect.w;
+  dstRect.h = srcRect.h;
+  Target();
+  uint32_t uFromStride = StrideBytes(from);
+  Check(gco2D_SetGenericSource(v2D, &from.m_uGpuAddr, 1, &uFromStride, 1, GAL_TILING_LINEAR, GAL_FORMAT_A8R8G8B8,
+                               uRotation, from.m_rBounds.w, from.m_rBounds.h),
+        "gco2D_SetGenericSource");
+  galrect rSrcEdges = Edges(srcRect);
+  Check(gco2D_SetSource(v2D, &rSrcEdges), "gco2D_SetSource");
+  const galrect rDstEdges = Edges(dstRect);
+  ForEachClipPart(m_rgnClip, dstRect, [&rDstEdges](const rect& rPart) {
+    galrect rPartEdges = Edges(rPart);
+    Check(gco2D_SetClipping(v2D, &rPartEdges), "gco2D_SetClipping");
+    galstatus iStatus = gco2D_Blit(v2D, 1, &rDstEdges, GAL_ROP_COPY, GAL_ROP_BACKGROUND, GAL_FORMAT_A8R8G8B8);
+    if (iStatus == GAL_OK) return;
+    syslog(LOG_ERR, "linuxgfx: Clip={%d,%d,%d,%d}\n", rPartEdges.left, rPartEdges.top, rPartEdges.right,
+           rPartEdges.bottom);
+    syslog(LOG_ERR, "linuxgfx: gco2D_Blit(%08X,1,{%d,%d,%d,%d},0xCC,0xFF,%d) %d\n",
+           static_cast<unsigned>(reinterpret_cast<uintptr_t>(v2D)), rDstEdges.left, rDstEdges.top, rDstEdges.right,
+           rDstEdges.bottom, GAL_FORMAT_A8R8G8B8, iStatus);
+  });
+  return true;
+}
+
+bool gfxdc_vivante::StretchBlit(const gfxdc_vivante& from, uint32_t uRotation, bool bBlend, rect& srcRect,
+                                rect& dstRect) {
+  if (!Positive(dstRect)) return false;
+  if (srcRect.w == 0 || srcRect.h == 0) return !bBlend && ClearToNothing(dstRect);
+  dstRect.x += m_iOrgX;
+  dstRect.y += m_iOrgY;
+  if (!CropStretchAxis(dstRect.x, dstRect.w, srcRect.x, srcRect.w) ||
+      !CropStretchAxis(dstRect.y, dstRect.h, srcRect.y, srcRect.h))
+    return false;
+  uint32_t uFromStride = StrideBytes(from);
+  uint32_t uDstStride = StrideBytes(*this);
+  const rect& b = from.m_rBounds;
   galrect rSrcEdges = Edges(srcRect);
   galrect rDstEdges = Edges(dstRect);
-  rectrgnitt it(m_rgnClip);
-  rect rClip;
-  while (it.Next(rClip)) {
-    rect rPart = dstRect;
-    if (!gfx::IntersectRect(rPart, rClip)) continue;
+  ForEachClipPart(m_rgnClip, dstRect, [&](const rect& rPart) {
     galrect rSub{rPart.x - dstRect.x, rPart.y - dstRect.y, rPart.x - dstRect.x + static_cast<int32_t>(rPart.w),
                  rPart.y - dstRect.y + static_cast<int32_t>(rPart.h)};
     galstatus iStatus = gco2D_FilterBlitEx2(
-        v2D, &pFrom->m_uGpuAddr, 1, &uFromStride, 1, GAL_TILING_LINEAR, GAL_FORMAT_A8R8G8B8, uRotation, b.w, b.h,
+        v2D, &from.m_uGpuAddr, 1, &uFromStride, 1, GAL_TILING_LINEAR, GAL_FORMAT_A8R8G8B8, uRotation, b.w, b.h,
         &rSrcEdges, &m_uGpuAddr, 1, &uDstStride, 1, GAL_TILING_LINEAR, GAL_FORMAT_A8R8G8B8, GAL_ROT_0, m_rBounds.w,
         m_rBounds.h, &rDstEdges, &rSub);
-    if (iStatus != GAL_OK) {
-      syslog(LOG_ERR,
-             "linuxgfx: gco2D_FilterBlitEx2(v2D,%08X,1,%08X,1,...,%d,%d,{%d,%d,%d,%d},%08X,1,%08X,1,...,%d,%d,"
-             "{%d,%d,%d,%d},{%d,%d,%d,%d}\n",
-             pFrom->m_uGpuAddr, uFromStride, b.w, b.h, rSrcEdges.left, rSrcEdges.top, rSrcEdges.right,
-             rSrcEdges.bottom, m_uGpuAddr, uDstStride, m_rBounds.w, m_rBounds.h, rDstEdges.left, rDstEdges.top,
-             rDstEdges.right, rDstEdges.bottom, rSub.left, rSub.top, rSub.right, rSub.bottom);
-      syslog(LOG_ERR, "linuxgfx: gco2D_FilterBlitEx2 %d\n", iStatus);
-    }
-  }
-  if (f.bBlend) DisableBlend();
-  Commit();
+    if (iStatus == GAL_OK) return;
+    syslog(LOG_ERR,
+           "linuxgfx: gco2D_FilterBlitEx2(v2D,%08X,1,%08X,1,...,%d,%d,{%d,%d,%d,%d},%08X,1,%08X,1,...,%d,%d,"
+           "{%d,%d,%d,%d},{%d,%d,%d,%d}\n",
+           from.m_uGpuAddr, uFromStride, b.w, b.h, rSrcEdges.left, rSrcEdges.top, rSrcEdges.right, rSrcEdges.bottom,
+           m_uGpuAddr, uDstStride, m_rBounds.w, m_rBounds.h, rDstEdges.left, rDstEdges.top, rDstEdges.right,
+           rDstEdges.bottom, rSub.left, rSub.top, rSub.right, rSub.bottom);
+    syslog(LOG_ERR, "linuxgfx: gco2D_FilterBlitEx2 %d\n", iStatus);
+  });
+  return true;
+}
+
+// A stretched copy of nothing leaves transparent black.
+bool gfxdc_vivante::ClearToNothing(rect& dstRect) {
+  if (!ToBuffer(dstRect, m_iOrgX, m_iOrgY)) return false;
+  Target();
+  ForEachClipPart(m_rgnClip, dstRect, [](const rect& rPart) {
+    galrect rPartEdges = Edges(rPart);
+    Check(gco2D_SetClipping(v2D, &rPartEdges), "gco2D_SetClipping");
+    Check(gco2D_Clear(v2D, 1, &rPartEdges, 0, GAL_ROP_COPY, GAL_ROP_BACKGROUND, GAL_FORMAT_A8R8G8B8), "gco2D_Clear");
+  });
+  return true;
 }

@@ -13,7 +13,7 @@
 #include <stdint.h>
 
 #include "gfx/gfxdc_sw.h"
-#include "linux/galsim.h"
+#include "linux/gal.h"
 
 constexpr uint32_t GPUBUF_HEADER_BYTES = 64;
 constexpr uint32_t GPUBUF_NODE = 0;
@@ -64,6 +64,11 @@ class gfxdc_vivante : public gfxdc_sw {
  private:
   bool OnGpu() const { return (m_uFlags & GFXDC_GPU) && m_puPixels && m_iStride > 0; }
   void Target() const;
+  // The steps of Blit once the source and the blending are set: each is
+  // true when it gave the engine work to commit.
+  bool CopyBlit(const gfxdc_vivante& from, uint32_t uRotation, rect& srcRect, rect& dstRect);
+  bool StretchBlit(const gfxdc_vivante& from, uint32_t uRotation, bool bBlend, rect& srcRect, rect& dstRect);
+  bool ClearToNothing(rect& dstRect);
 };
 
 class gfxdc;
@@ -73,6 +78,6 @@ class gfxdc;
 extern galos* vOs;
 extern galhal* vHal;
 extern gal2d* v2D;
-// Composes blits with a global alpha below 255; it only grows, to the
-// bounding box of every source size composed so far.
+// Composes blits with a global alpha below 255: sized to what a recent
+// composition needed, empty after video memory ran short.
 extern gfxdc vGfxTemp;

@@ -141,6 +141,9 @@ void Load() {
   LoadDisplays();
   LoadInputs();
   LoadEntries();
+  widestr sUsbPart;
+  GetSetting(sUsbPart, L"usbpart");
+  filesys::SetUsbPartition(sUsbPart);
   sysman::RequestSystemInfo(OnSystemInfo, nullptr);
 }
 
@@ -148,6 +151,7 @@ void Free() {
   FreeNarrow();
   delete vSysCfg.m_pDoc;
   vSysCfg.m_pDoc = nullptr;
+  filesys::SetUsbPartition(widestr());
 }
 
 void GetSetting(widestr& sOut, const wchar_t* pszKey) {

@@ -9,13 +9,12 @@
 
 #include "base/os.h"
 #include "base/widestr.h"
-#include "linux/localsock.h"
+#include "base/localsock.h"
 #include "sysman/unixtzlist.h"
 
 namespace {
 
 const char DEFAULT_SOCKET_NAME[] = "Quorlo_Sysman";
-const size_t SOCKET_NAME_MAX = sizeof(((struct sockaddr_un*)nullptr)->sun_path) - 1;
 // A text field of a request must fit the frame: header, field header, text.
 const unsigned TEXT_FIELD_MAX_CHARS = (sysman::SYSMAN_MSG_MAX - 12) / 4;
 
@@ -41,7 +40,7 @@ const uint32_t REQ_WAIT_STATE[REQ_CNT] = {5, 3, 4, 6, 7, 8, 1};
 struct sysmansocket {
   uint32_t m_uState = 0;
   int m_iFd = -1;
-  char m_szName[SOCKET_NAME_MAX + 1] = "Quorlo_Sysman";
+  char m_szName[localsock::NAME_MAX_LEN + 1] = "Quorlo_Sysman";
   alignas(4) uint8_t m_abRecv[sysman::SYSMAN_RECV_BUFFER];
 };
 sysmansocket vSysmanSocket;
@@ -444,12 +443,6 @@ bool RequestZoneList(zonelistfn pfn, void* pCtx, uint8_t uFieldCount, uint64_t u
   return true;
 }
 
-void SetSocketName(const char* pszName) {
-  const char* psz = pszName ? pszName : DEFAULT_SOCKET_NAME;
-  size_t uLen = strlen(psz);
-  if (uLen > SOCKET_NAME_MAX) uLen = SOCKET_NAME_MAX;
-  memcpy(vSysmanSocket.m_szName, psz, uLen);
-  vSysmanSocket.m_szName[uLen] = 0;
-}
+void SetSocketName(const char* pszName) { localsock::SetName(vSysmanSocket.m_szName, pszName, DEFAULT_SOCKET_NAME); }
 
 }  // namespace sysman

@@ -32,8 +32,19 @@ TEST(OsThread, ResultIsSeenAfterTheEntryReturns) {
 struct sharedrun {
   std::atomic<bool> bGo{false};
   std::atomic<int> iCleanups{0};
+  std::atomic<bool> bThreadGone{false};
   sigset_t mask;
 };
+
+// Set as a thread's last act, after its entry has returned and the thread
+// has dropped its hold on the handle's block.
+struct exitmark {
+  std::atomic<bool>* pbGone = nullptr;
+  ~exitmark() {
+    if (pbGone) *pbGone = true;
+  }
+};
+thread_local exitmark tExitMark;
 
 TEST(OsThread, ThreadRunsWithEverySignalBlocked) {
   sharedrun run;
@@ -73,15 +84,19 @@ TEST(OsThread, OwnerReleasesWhileTheThreadRuns) {
   }
   EXPECT_EQ(run.iCleanups.load(), 0);
   run.bGo = true;
-  for (int i = 0; i < 5000 && run.iCleanups.load() == 0; ++i) usleep(1000);
+  for (int i = 0; i < 60000 && run.iCleanups.load() == 0; ++i) usleep(1000);
   EXPECT_EQ(run.iCleanups.load(), 1) << "the thread ran the clean-up once";
 }
 
 TEST(OsThread, LastHandleRunsTheCleanUp) {
   sharedrun run;
   osthread t;
-  ASSERT_EQ(t.Start([](void*) -> int32_t { return 0; }, &run,
-                    [](void* p) { static_cast<sharedrun*>(p)->iCleanups++; }),
+  ASSERT_EQ(t.Start(
+                [](void* p) -> int32_t {
+                  tExitMark.pbGone = &static_cast<sharedrun*>(p)->bThreadGone;
+                  return 0;
+                },
+                &run, [](void* p) { static_cast<sharedrun*>(p)->iCleanups++; }),
             1);
   t.Wait();
   osthread other;
@@ -89,9 +104,10 @@ TEST(OsThread, LastHandleRunsTheCleanUp) {
   t.Release();
   EXPECT_EQ(run.iCleanups.load(), 0) << "a handle still holds the block";
   other.Release();
-  // Whoever drops the last reference, the thread or this handle, cleans up.
-  for (int i = 0; i < 5000 && run.iCleanups.load() == 0; ++i) usleep(1000);
-  usleep(10000);
+  // Whoever drops the last reference, the thread or this handle, cleans up,
+  // once: counted when the thread is gone for good.
+  for (int i = 0; i < 60000 && !run.bThreadGone.load(); ++i) usleep(1000);
+  ASSERT_TRUE(run.bThreadGone.load());
   EXPECT_EQ(run.iCleanups.load(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/widestr.h"
+#include "fontgen/coverage.h"
 #include "gfx/blend.h"
 #include "gfx/gfxdc.h"
 
@@ -310,18 +311,7 @@ std::string ReadFile(const std::string& sPath) {
 
 std::vector<uint32_t> Coverage() {
   std::vector<uint32_t> v;
-  auto add = [&v](uint32_t a, uint32_t b) {
-    for (uint32_t c = a; c <= b; ++c) v.push_back(c);
-  };
-  add(0x09, 0x0A);
-  add(0x0C, 0x0D);
-  add(0x20, 0x7E);
-  add(0xA0, 0x17F);
-  add(0x400, 0x463);
-  add(0x200B, 0x200B);
-  add(0x2018, 0x201F);
-  add(0x2039, 0x2039);
-  add(0x2040, 0x2040);
+  fontcoverage::AppendRanges(v);
   std::string s = ReadFile(std::string(QUORLO_FIXTURES) + "/fonts/ksx1001-hangul.txt");
   s.erase(std::remove(s.begin(), s.end(), '\n'), s.end());
   const widestr w = widestr::FromUtf8(s.c_str());

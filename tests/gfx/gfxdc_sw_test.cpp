@@ -254,18 +254,37 @@ TEST(GfxdcSw, DrawCoverage) {
 // edge near INT32_MIN) stay inside the canvas: nothing is written or read
 // outside a buffer.
 TEST(GfxdcSw, HugeRectsStayInsideTheCanvas) {
-  const rect huge[] = {{-3, 2, 0x80000000u, 1}, {INT32_MIN, 0, 1, 1}, {-1000, -1000, 0x7FFFFFFFu, 0x7FFFFFFFu}};
-  for (const rect& h : huge) {
-    swcanvas dst(16, 16);
+  const struct {
+    rect r;
+    size_t uFilled;  // pixels the fill covers
+  } CASES[] = {
+      {{-3, 2, 0x80000000u, 1}, 0},  // negative width: empty
+      {{INT32_MIN, 0, 1, 1}, 0},
+      {{-1000, -1000, 0x7FFFFFFFu, 0x7FFFFFFFu}, 256},
+  };
+  const uint32_t GUARD = 0xDEADBEEFu;
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(static_cast<int>(&c - CASES));
+    // The canvas sits between two guard blocks of its own size.
+    std::vector<uint32_t> mem(3 * 256, GUARD);
+    swcanvas dst(mem.data() + 256, 16, 16, 16);
+    dst.Fill(0);
     swcanvas src(40, 30);
-    rect r = h;
+    src.Fill(0xFF112233u);
+    dst.SetBgColor(0xFF00FF00u);
+    rect r = c.r;
     dst.FillRect(r);
-    rect s = h, d = {0, 0, 16, 16};
-    dst.Blit(GFXMOV, src, s, d, 255);
-    rect c = h;
-    dst.SetClipRect(c);
+    EXPECT_EQ(Drawn(dst).size(), c.uFilled);
+    rect sr = c.r, d = {0, 0, 16, 16};
+    dst.Blit(GFXMOV, src, sr, d, 255);
+    rect clip = c.r;
+    dst.SetClipRect(clip);
     dst.Plot(15, 15);
     dst.Line(-5, -5, 40, 40);
+    for (size_t u = 0; u < 256; ++u) {
+      ASSERT_EQ(mem[u], GUARD) << "before the canvas at " << u;
+      ASSERT_EQ(mem[512 + u], GUARD) << "after the canvas at " << u;
+    }
   }
 }
 

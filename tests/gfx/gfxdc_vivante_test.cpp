@@ -256,17 +256,52 @@ TEST_F(GpuCanvas, ABlitLogsTargetSourceClipsAndCommit) {
   EXPECT_NE(sLog.find(",1,{2,1,10,9},0xCC,0xFF,212) -9\n"), std::string::npos) << sLog;
 }
 
-TEST_F(GpuCanvas, PartialAlphaComposesInAGrowingTemporary) {
-  gfxdc dst(64, 64), a(40, 30), b(20, 50);
-  rect rs{0, 0, 40, 30}, rd{0, 0, 0, 0};
-  dst.Blit(GFXOVER, a, rs, rd, 128);
-  EXPECT_EQ(vGfxTemp.GetWidth(), 40u);
-  EXPECT_EQ(vGfxTemp.GetHeight(), 30u);
-  rect rs2{0, 0, 20, 50}, rd2{0, 0, 0, 0};
-  dst.Blit(GFXOVER, b, rs2, rd2, 128);
-  EXPECT_EQ(vGfxTemp.GetWidth(), 40u);
-  EXPECT_EQ(vGfxTemp.GetHeight(), 50u);
-  EXPECT_EQ(rs2.x, 0);
+// The scratch canvas of a partial-alpha blit is kept while it holds the
+// source and is at most four times as large; otherwise it is made again to
+// the source's size, so it never keeps the largest size it ever had.
+TEST_F(GpuCanvas, PartialAlphaComposesInAScratchOfARecentSize) {
+  const struct {
+    uint32_t uW, uH;          // source composed
+    uint32_t uScrW, uScrH;    // the scratch canvas after it
+  } STEPS[] = {
+      {40, 30, 40, 30}, {20, 50, 20, 50}, {20, 20, 20, 50}, {8, 8, 8, 8}, {4, 4, 8, 8}, {2, 2, 2, 2},
+  };
+  gfxdc dst(64, 64);
+  for (const auto& c : STEPS) {
+    SCOPED_TRACE(static_cast<int>(&c - STEPS));
+    gfxdc src(static_cast<int32_t>(c.uW), static_cast<int32_t>(c.uH));
+    rect rs{0, 0, c.uW, c.uH}, rd{0, 0, 0, 0};
+    dst.Blit(GFXOVER, src, rs, rd, 128);
+    EXPECT_EQ(vGfxTemp.GetWidth(), c.uScrW);
+    EXPECT_EQ(vGfxTemp.GetHeight(), c.uScrH);
+    EXPECT_EQ(rs.x, 0);
+  }
+}
+
+// Short of video memory, a partial-alpha blit draws nothing and says so;
+// the process goes on, and the next blit with memory back composes again.
+TEST_F(GpuCanvas, PartialAlphaWithoutVideoMemoryDrawsNothing) {
+  gfxdc dst(16, 16), src(12, 10);
+  dst.SetBgColorOp(0xFF102030u, GFXMOV);
+  rect rAll{0, 0, 16, 16};
+  dst.FillRect(rAll);
+  src.SetBgColorOp(0xFFFFFFFFu, GFXMOV);
+  rect rSrcAll{0, 0, 12, 10};
+  src.FillRect(rSrcAll);
+  openlog("UI", LOG_PERROR, LOG_USER);
+  testing::internal::CaptureStderr();
+  galsim::SetMemoryLimit(galsim::LiveBytes());
+  rect rs{0, 0, 12, 10}, rd{2, 2, 0, 0};
+  dst.Blit(GFXOVER, src, rs, rd, 128);
+  galsim::SetMemoryLimit(UINT64_MAX);
+  std::string sLog = testing::internal::GetCapturedStderr();
+  EXPECT_NE(sLog.find("UI: Mem error\n"), std::string::npos) << sLog;
+  EXPECT_EQ(dst.GetPixel(5, 5), 0xFF102030u);
+  EXPECT_EQ(vGfxTemp.GetWidth(), 0u);
+  rect rs2{0, 0, 12, 10}, rd2{2, 2, 0, 0};
+  dst.Blit(GFXOVER, src, rs2, rd2, 128);
+  EXPECT_NE(dst.GetPixel(5, 5), 0xFF102030u);
+  EXPECT_EQ(vGfxTemp.GetWidth(), 12u);
 }
 
 TEST_F(GpuCanvas, CallerMemoryTakesTheSoftwarePathAndKeepsTheRects) {

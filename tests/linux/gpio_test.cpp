@@ -49,7 +49,7 @@ class Gpio : public ::testing::Test {
   // 50 ms period, with room for a loaded machine.
   static bool WaitFor(bool (*pfnGet)(int), int iIdx, bool bLevel) {
     uint32_t uStart = os::GetTimeMs();
-    while (os::GetElapsedMs(uStart) < 1000) {
+    while (os::GetElapsedMs(uStart) < 30000) {
       if (pfnGet(iIdx) == bLevel) return true;
       usleep(5000);
     }
@@ -82,7 +82,7 @@ TEST_F(Gpio, ExportsPollsAndUnexports) {
   EXPECT_EQ(gpio::GetButtons(), 0u);
   sysfssim::SetGpioLevel(ButtonId(4), false);
   uint32_t uStart = os::GetTimeMs();
-  while (gpio::GetButtons() == 0 && os::GetElapsedMs(uStart) < 2000) usleep(5000);
+  while (gpio::GetButtons() == 0 && os::GetElapsedMs(uStart) < 30000) usleep(5000);
   EXPECT_EQ(gpio::GetButtons(), 0x02u);
   EXPECT_TRUE(gpio::GetButtonInput(0));
   EXPECT_FALSE(gpio::GetButtonInput(3));

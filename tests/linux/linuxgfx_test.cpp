@@ -21,6 +21,14 @@
 
 namespace {
 
+// How long a wait for the pan thread may take before the test counts as hung.
+constexpr uint32_t WAIT_MS = 30000;
+
+bool WaitFlipDone(linuxgfx& screen) {
+  for (uint32_t k = 0; k < WAIT_MS && !screen.IsFlipDone(); ++k) usleep(1000);
+  return screen.IsFlipDone();
+}
+
 int OpenFds() {
   int n = 0;
   DIR* pDir = opendir("/proc/self/fd");
@@ -197,13 +205,12 @@ TEST_F(LinuxGfx, TheThreeBuffersCycleOneFlipAtATime) {
   EXPECT_EQ(uEnable, 1u);
   EXPECT_EQ(uInPixel, 1u);
 
-  ASSERT_TRUE(fbsim::WaitPansDone(1, 2000));
+  ASSERT_TRUE(fbsim::WaitPansDone(1, WAIT_MS));
   std::vector<uint32_t> want = {0};
   for (uint32_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     uint32_t uShown = i % 3, uDraw = (i + 1) % 3;
-    for (int k = 0; k < 1000 && !pScreen->IsFlipDone(); ++k) usleep(1000);
-    EXPECT_TRUE(pScreen->IsFlipDone());
+    EXPECT_TRUE(WaitFlipDone(*pScreen));
     EXPECT_EQ(fbsim::PanOffsets(), want);
     EXPECT_EQ(pScreen->GetShown(), uShown);
     EXPECT_EQ(pScreen->GetPixels(), pScreen->GetBuffer(uDraw));
@@ -216,7 +223,7 @@ TEST_F(LinuxGfx, TheThreeBuffersCycleOneFlipAtATime) {
     pScreen->BeginFrame(0);
     pScreen->Flip();
     want.push_back(((i + 1) % 3) * 608u);
-    ASSERT_TRUE(fbsim::WaitPansDone(static_cast<uint32_t>(want.size()), 2000));
+    ASSERT_TRUE(fbsim::WaitPansDone(static_cast<uint32_t>(want.size()), WAIT_MS));
   }
 }
 
@@ -225,15 +232,18 @@ TEST_F(LinuxGfx, FlipsPostedBeforeThePanThreadWakesBecomeOnePan) {
   Init(true);
   linuxgfx* pScreen = gfx::GetScreen(0);
   ASSERT_NE(pScreen, nullptr);
-  ASSERT_TRUE(fbsim::WaitPansStarted(1, 2000));  // the thread is busy with the first pan
+  ASSERT_TRUE(fbsim::WaitPansStarted(1, WAIT_MS));  // the thread is busy with the first pan
   pScreen->Flip();
   pScreen->Flip();
   fbsim::HoldPans(false);
-  ASSERT_TRUE(fbsim::WaitPansDone(2, 2000));
-  usleep(50000);
-  EXPECT_EQ(fbsim::PanOffsets(), (std::vector<uint32_t>{0, 2 * 768u}));
-  EXPECT_EQ(fbsim::PansStarted(), 2u);
+  ASSERT_TRUE(fbsim::WaitPansDone(2, WAIT_MS));
   EXPECT_TRUE(pScreen->IsFlipDone());
+  // One more flip marks the end: had the two flips made two pans, the
+  // third pan would go to buffer 2 again instead of buffer 0.
+  pScreen->Flip();
+  ASSERT_TRUE(fbsim::WaitPansDone(3, WAIT_MS));
+  EXPECT_EQ(fbsim::PanOffsets(), (std::vector<uint32_t>{0, 2 * 768u, 0}));
+  EXPECT_EQ(fbsim::PansStarted(), 3u);
 }
 
 TEST_F(LinuxGfx, CopyToBackBuffersFillsTheOtherTwo) {
@@ -255,7 +265,7 @@ TEST_F(LinuxGfx, CopyToBackBuffersFillsTheOtherTwo) {
 TEST_F(LinuxGfx, ShutdownWaitsABoundedTimeForAPendingPan) {
   fbsim::SetPanDelayMs(100);
   Init(true);
-  ASSERT_TRUE(fbsim::WaitPansDone(1, 2000));
+  ASSERT_TRUE(fbsim::WaitPansDone(1, WAIT_MS));
   gfx::GetScreen(0)->Flip();
   testing::internal::CaptureStderr();
   gfx::Shutdown();
@@ -310,10 +320,10 @@ TEST_F(LinuxGfx, AFailedPanIsLoggedAndStillCountsAsDone) {
   testing::internal::CaptureStdout();
   std::string sFd = std::to_string(NextFd());
   ASSERT_TRUE(gfx::Init());
-  for (int k = 0; k < 2000 && !vLinuxGfx.IsFlipDone(); ++k) usleep(1000);
+  bool bDone = WaitFlipDone(vLinuxGfx);
   testing::internal::GetCapturedStdout();
   std::string sLog = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(vLinuxGfx.IsFlipDone());
+  EXPECT_TRUE(bDone);
   EXPECT_NE(sLog.find("UI: linuxgfx(" + sFd + "): Input/output error panning framebuffer\n"), std::string::npos)
       << sLog;
   EXPECT_TRUE(fbsim::PanOffsets().empty());

@@ -101,17 +101,17 @@ TEST(Serial, BytesPassUnchangedBothWays) {
   const std::vector<uint8_t> bytes = {0x0D, 0x11, 0x13, 0xFF, 0x0A, 0x03, 0x00};
   ASSERT_EQ(write(p.iMaster, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   std::vector<uint8_t> got;
-  for (int i = 0; i < 200 && got.size() < bytes.size(); ++i) {
+  for (int i = 0; i < 30000 && got.size() < bytes.size(); ++i) {
     while (port.pfnRead(&b, 1) == 1) got.push_back(b);
     usleep(1000);
   }
   EXPECT_EQ(got, bytes);
 
   EXPECT_EQ(port.pfnWrite(bytes.data(), static_cast<unsigned>(bytes.size())), bytes.size());
-  for (int i = 0; i < 200 && !port.pfnTxEmpty(); ++i) usleep(1000);
+  for (int i = 0; i < 30000 && !port.pfnTxEmpty(); ++i) usleep(1000);
   std::vector<uint8_t> out(16);
   ssize_t iGot = 0;
-  for (int i = 0; i < 200 && iGot <= 0; ++i) {
+  for (int i = 0; i < 30000 && iGot <= 0; ++i) {
     iGot = read(p.iMaster, out.data(), out.size());
     usleep(1000);
   }

@@ -38,3 +38,20 @@ int otheruserchild::Wait() {
   m_iPid = -1;
   return r > 0 && WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
 }
+
+int otheruserchild::PassUntilExit(const std::function<void()>& fnPass, unsigned uMaxPasses) {
+  if (m_iPid <= 0) return -1;
+  for (unsigned i = 0; i < uMaxPasses; ++i) {
+    fnPass();
+    int iStatus = 0;
+    if (waitpid(m_iPid, &iStatus, WNOHANG) == m_iPid) {
+      m_iPid = -1;
+      return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+    }
+    usleep(1000);
+  }
+  kill(m_iPid, SIGKILL);
+  waitpid(m_iPid, nullptr, 0);
+  m_iPid = -1;
+  return -1;
+}

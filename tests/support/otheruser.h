@@ -22,6 +22,10 @@ class otheruserchild {
              const std::function<int()>& fnExitCode, unsigned uMaxMs);
   // The child's exit status; -1 when it did not exit normally.
   int Wait();
+  // Calls fnPass about every millisecond until the child has exited, and
+  // gives its exit status; -1 (the child killed) when it still runs after
+  // uMaxPasses passes, a limit meant only to stop a test that hangs.
+  int PassUntilExit(const std::function<void()>& fnPass, unsigned uMaxPasses = 60000);
 
  private:
   pid_t m_iPid = -1;

@@ -382,18 +382,14 @@ TEST_F(Sysman, PeerOfAnotherUserIsRefused) {
       },
       [&] {
         other.Poll();
-        return true;
+        return other.GetAcceptCount() < 2;  // until the link came back after the drop
       },
-      [&] { return static_cast<int>(other.GetAcceptCount() > 20 ? 20 : other.GetAcceptCount()); }, 600));
+      [&] { return static_cast<int>(other.GetAcceptCount() > 20 ? 20 : other.GetAcceptCount()); }, 60000));
   sysman::SetSocketName(sName.c_str());
   ASSERT_TRUE(sysman::RequestSystemInfo(OnSysInfo, nullptr));
-  for (int i = 0; i < 20; ++i) {
-    Pass();
-    usleep(5000);
-  }
+  int iExit = child.PassUntilExit([this] { Pass(); });
   m_clock.Advance(30000);
   Passes(3);
-  int iExit = child.Wait();
   EXPECT_GE(iExit, 2);  // connected, dropped, connected again
   EXPECT_LT(iExit, 100);
   EXPECT_TRUE(vLog.empty());  // nothing was sent, so nothing timed out

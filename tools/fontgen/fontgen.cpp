@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "coverage.h"
+
 namespace {
 
 constexpr int ATLAS_W = 1024;     // samples per atlas row
@@ -105,18 +107,7 @@ bool KsHangul(std::vector<uint32_t>& out) {
 
 std::vector<uint32_t> Coverage(const std::vector<uint32_t>& vHangul) {
   std::vector<uint32_t> v;
-  auto add = [&v](uint32_t a, uint32_t b) {
-    for (uint32_t c = a; c <= b; ++c) v.push_back(c);
-  };
-  add(0x09, 0x0A);
-  add(0x0C, 0x0D);
-  add(0x20, 0x7E);
-  add(0xA0, 0x17F);
-  add(0x400, 0x463);
-  add(0x200B, 0x200B);
-  add(0x2018, 0x201F);
-  add(0x2039, 0x2039);
-  add(0x2040, 0x2040);
+  fontcoverage::AppendRanges(v);
   v.insert(v.end(), vHangul.begin(), vHangul.end());
   std::sort(v.begin(), v.end());
   return v;

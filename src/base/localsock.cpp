@@ -1,4 +1,4 @@
-#include "linux/localsock.h"
+#include "base/localsock.h"
 
 #include <stddef.h>
 #include <string.h>
@@ -7,6 +7,16 @@
 #include <unistd.h>
 
 namespace localsock {
+
+static_assert(NAME_MAX_LEN == sizeof(sockaddr_un::sun_path) - 1, "abstract name length");
+
+void SetName(char (&szName)[NAME_MAX_LEN + 1], const char* pszName, const char* pszDefault) {
+  const char* psz = pszName ? pszName : pszDefault;
+  size_t uLen = strlen(psz);
+  if (uLen > NAME_MAX_LEN) uLen = NAME_MAX_LEN;
+  memcpy(szName, psz, uLen);
+  szName[uLen] = 0;
+}
 
 bool IsTrustedPeer(int iFd) {
   struct ucred cred;
