@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <dirent.h>
+
+#include <fstream>
 #include <string>
 
 #include "support/uimachine.h"
@@ -60,6 +63,48 @@ TEST(App, StartsInOrderServesThePeersAndStopsInOrder) {
     EXPECT_EQ(root.ReadFile("/sys/class/gpio/gpio" + std::to_string(iId) + "/direction"), std::string("in", 3));
   }
   EXPECT_EQ(root.ReadFile("/sys/class/gpio/gpio62/direction"), "");
+}
+
+// SIGINT and SIGTERM blocked in the set of a thread, from its status file.
+bool BlocksQuitSignals(const std::string& sStatus) {
+  std::ifstream in(sStatus);
+  std::string sLine;
+  while (std::getline(in, sLine)) {
+    if (sLine.rfind("SigBlk:", 0) != 0) continue;
+    const unsigned long long uMask = std::stoull(sLine.substr(7), nullptr, 16);
+    const unsigned long long uQuit = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+    return (uMask & uQuit) == uQuit;
+  }
+  return false;
+}
+
+// The framebuffer pan thread, the GPIO thread and the image loader all run
+// with the signals blocked, so a stop request always reaches the main loop.
+TEST(App, OnlyTheMainThreadTakesTheQuitSignals) {
+#ifdef QUORLO_EMULATOR
+  GTEST_SKIP() << "the emulator runs threads of its own in the program's process";
+#endif
+  uimachine machine;
+  ASSERT_TRUE(machine.IsValid());
+  ASSERT_TRUE(machine.StartController());
+  std::unique_ptr<childprocess> ui = machine.StartUi();
+  ASSERT_TRUE(ui->WaitFor("Ready\n", 60000, true)) << ui->Err();
+  const std::string sTasks = "/proc/" + std::to_string(ui->Pid()) + "/task";
+  DIR* pDir = opendir(sTasks.c_str());
+  ASSERT_NE(pDir, nullptr);
+  unsigned uWorkers = 0;
+  while (struct dirent* pEnt = readdir(pDir)) {
+    const std::string sTid = pEnt->d_name;
+    if (sTid == "." || sTid == "..") continue;
+    SCOPED_TRACE(sTid);
+    const bool bMain = sTid == std::to_string(ui->Pid());
+    EXPECT_EQ(BlocksQuitSignals(sTasks + "/" + sTid + "/status"), !bMain);
+    if (!bMain) ++uWorkers;
+  }
+  closedir(pDir);
+  EXPECT_GE(uWorkers, 2u);  // at least the pan and GPIO threads
+  ui->Signal(SIGTERM);
+  EXPECT_EQ(ui->Wait(30000), 0);
 }
 
 }  // namespace
