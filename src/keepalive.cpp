@@ -37,19 +37,19 @@ void SendAlive() {
 namespace keepalive {
 
 int ParseDescriptor(const char* pszArg) {
-  long lFd = 0;
+  int64_t iFd = 0;  // wide enough for one digit past the largest int on every target
   const char* p = pszArg;
   if (p != nullptr && *p != 0) {
     for (; *p >= '0' && *p <= '9'; ++p) {
-      lFd = lFd * 10 + (*p - '0');
-      if (lFd > INT_MAX) break;
+      iFd = iFd * 10 + (*p - '0');
+      if (iFd > INT_MAX) break;
     }
   }
   if (p == nullptr || p == pszArg || *p != 0) {
     syslog(LOG_ERR, "Invalid keep-alive descriptor \"%s\"\n", pszArg ? pszArg : "");
     return -1;
   }
-  return static_cast<int>(lFd);
+  return static_cast<int>(iFd);
 }
 
 void Init(int iFd) {
