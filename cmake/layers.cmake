@@ -10,7 +10,7 @@ function(quorlo_layer_of path out)
     set(layer screen)         # the framebuffer canvas is a gfx canvas
   elseif(path MATCHES "^([a-z]+)/")
     set(layer ${CMAKE_MATCH_1})
-  elseif(path MATCHES "^(pages|main|pourcli)\\.")
+  elseif(path MATCHES "^(pages|main|mainloop|app|keepalive|pourcli)\\.")
     set(layer app)            # page framework and program entries
   else()
     set(layer model)          # configuration model, services, images

@@ -17,6 +17,7 @@
 #include "datalog.h"
 #include "images.h"
 #include "pages.h"
+#include "so.h"
 #include "ssman.h"
 #include "winman/notifycode.h"
 
@@ -263,6 +264,9 @@ bool cfgsetting::Load() {
   pOld.reset();
 
   ReloadValves();
+  // The configuration tells the data logger which valves have sensors: the
+  // sold-out state of the new sensor masks goes first.
+  so::UpdateSoldOut();
   pages::SetMainPage(0);
   datalog::SendConfiguration();
   return true;

@@ -149,6 +149,22 @@ TEST_F(DatalogMachine, ConfigurationDescribesEveryUsedValveAndItsSensors) {
   EXPECT_EQ(dlogsim::RootName(link.logger.Documents().front()), "dispconf");
 }
 
+// A settings reload (the service menu's discard exit, a load from a stick)
+// sends the configuration with the sensors of the new settings.
+TEST_F(DatalogMachine, ReloadedSettingsGoOutWithTheirSensors) {
+  Load("settings-pour.xml");
+  ASSERT_TRUE(root.InstallFixture("pour/settings-pour-sensors.xml", "/var/quorlo/settings.xml"));
+  ASSERT_TRUE(vCfgSetting.Load());
+  ASSERT_TRUE(link.Listen());
+  link.Run(400);
+  std::vector<std::string> confs = Bodies(link.logger, "dispconf");
+  ASSERT_FALSE(confs.empty());
+  const std::string& sLast = confs.back();
+  EXPECT_NE(sLast.find("<soldout><co2><hardware>true</hardware></co2>" + SoldOutModules({3, 6}) + "</soldout>"),
+            std::string::npos)
+      << sLast;
+}
+
 std::string Status(const std::string& sMode, const std::string& sName, const std::string& sSoldOut) {
   return "<dispstatus><modetype>" + sMode + "</modetype><modename>" + sName +
          "</modename><dlogdiagnostic>0</dlogdiagnostic><lockout><software>unlocked</software></lockout>" + sSoldOut +

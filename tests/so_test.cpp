@@ -126,12 +126,12 @@ TEST(SoldOutWithoutBoard, NothingIsSoldOut) {
                       "</so><valves><valve><physical>B1</physical><brand>cola</brand></valve></valves></settings>");
   ASSERT_TRUE(machine.Load());
   so::Init();
-  pages::seam::Clear();
+  pagesrec::Clear();
   so::PollSoldOut();
   for (uint32_t i = 0; i < SO_COUNT; ++i) EXPECT_FALSE(so::GetSensorState(i)) << i;
   for (const wchar_t* psz : {L"B1", L"F1"}) EXPECT_FALSE(so::IsValveSoldOut(static_cast<uint32_t>(Valve(psz))));
   EXPECT_FALSE(so::IsCO2SoldOut());
-  EXPECT_EQ(pages::seam::CountEvents(notifycode::SOLDOUT), 0u);
+  EXPECT_EQ(pagesrec::CountEvents(notifycode::SOLDOUT), 0u);
   testing::internal::CaptureStdout();
   gpio::Stop();
   testing::internal::GetCapturedStdout();

@@ -22,7 +22,7 @@ std::string BinPath(const std::string& sName) {
   return std::string(QUORLO_BIN_DIR) + "/" + sName;
 }
 
-childprocess::childprocess(const std::vector<std::string>& vProgramArgs) {
+childprocess::childprocess(const std::vector<std::string>& vProgramArgs, const std::vector<inheritedfd>& vFds) {
   // A cross-built program runs under the emulator that runs the tests.
   std::vector<std::string> vArgs;
 #ifdef QUORLO_EMULATOR
@@ -51,6 +51,12 @@ childprocess::childprocess(const std::vector<std::string>& vProgramArgs) {
     dup2(aOut[1], 1);
     dup2(aErr[1], 2);
     for (int fd : {aIn[0], aIn[1], aOut[0], aOut[1], aErr[0], aErr[1]}) close(fd);
+    for (const inheritedfd& f : vFds) {
+      if (f.iChild == f.iParent)
+        fcntl(f.iChild, F_SETFD, 0);
+      else
+        dup2(f.iParent, f.iChild);
+    }
     std::vector<char*> argv;
     for (const std::string& s : vArgs) argv.push_back(const_cast<char*>(s.c_str()));
     argv.push_back(nullptr);

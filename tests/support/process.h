@@ -7,9 +7,16 @@
 #include <string>
 #include <vector>
 
+// A descriptor of the test handed to the child under another number (it
+// may replace one of the standard three).
+struct inheritedfd {
+  int iChild;
+  int iParent;
+};
+
 class childprocess {
  public:
-  explicit childprocess(const std::vector<std::string>& vArgs);
+  explicit childprocess(const std::vector<std::string>& vArgs, const std::vector<inheritedfd>& vFds = {});
   ~childprocess();  // kills the child if it still runs
   childprocess(const childprocess&) = delete;
   childprocess& operator=(const childprocess&) = delete;
@@ -23,6 +30,7 @@ class childprocess {
   void Signal(int iSig);
   // Exit status, or -1 when it did not end within uMaxMs (or died by signal).
   int Wait(unsigned uMaxMs);
+  pid_t Pid() const { return m_iPid; }
 
   const std::string& Out() const { return m_sOut; }
   const std::string& Err() const { return m_sErr; }

@@ -1,0 +1,110 @@
+// The application's start-up, tick and shut-down as the running program
+// shows them, with the simulated controller on the board's pseudo-terminal
+// and the data logger, system manager and video player on their sockets.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <dirent.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/uimachine.h"
+
+namespace {
+
+TEST(App, StartsInOrderServesThePeersAndStopsInOrder) {
+  uimachine machine;
+  ASSERT_TRUE(machine.IsValid());
+  ASSERT_TRUE(machine.StartController());
+  ASSERT_TRUE(machine.StartPeers());
+  std::unique_ptr<childprocess> ui = machine.StartUi();
+  ASSERT_TRUE(ui->WaitFor("Ready\n", 60000, true)) << ui->Err();
+  // The controller's start-up handshake and information read, over the
+  // pseudo-terminal, run from the tick.
+  ASSERT_TRUE(ui->WaitFor("Information read\r\n", 30000)) << ui->Out();
+  ASSERT_TRUE(machine.DataLogger().WaitFor("connected", 30000)) << machine.DataLogger().Out();
+  ASSERT_TRUE(machine.VideoPlayer().WaitFor("mode ", 30000)) << machine.VideoPlayer().Out();
+  machine.VideoPlayer().Pump(100);
+  const size_t uVideoBefore = machine.VideoPlayer().Out().size();
+
+  ui->Signal(SIGTERM);
+  ASSERT_EQ(ui->Wait(30000), 0) << ui->Err();
+
+  const std::string& sErr = ui->Err();
+  const size_t uStartup = sErr.find("Startup: QrQ 1.36.001 \n");
+  const size_t uReady = sErr.find("Ready\n");
+  const size_t uClean = sErr.find("Clean shutdown\n");
+  ASSERT_NE(uStartup, std::string::npos) << sErr;
+  EXPECT_LT(uStartup, uReady);
+  EXPECT_LT(uReady, uClean);
+  EXPECT_EQ(uClean + 15, sErr.size()) << sErr;  // the last line
+  for (const char* psz : {"AddressSanitizer", "LeakSanitizer", "runtime error"})
+    EXPECT_EQ(sErr.find(psz), std::string::npos) << sErr;
+
+  const std::string& sOut = ui->Out();
+  const size_t uSuccess = sOut.find("Success!\r\n");
+  ASSERT_NE(uSuccess, std::string::npos) << sOut;
+  EXPECT_LT(uSuccess, sOut.find("System ready\r\n"));
+  EXPECT_LT(sOut.find("System ready\r\n"), sOut.find("Information read\r\n"));
+  EXPECT_NE(sOut.find("Waiting on gpio worker thread"), std::string::npos);
+  machine.Controller().Pump(100);
+  EXPECT_NE(machine.Controller().Err().find("rx cmd=00 "), std::string::npos) << machine.Controller().Err();
+
+  // The video player was told to stop before the sockets closed.
+  machine.VideoPlayer().Pump(300);
+  EXPECT_NE(machine.VideoPlayer().Out().find("mode 0", uVideoBefore), std::string::npos)
+      << machine.VideoPlayer().Out().substr(uVideoBefore);
+
+  // The first two sold-out lines and the six buttons were made inputs.
+  const tmproot& root = machine.Root();
+  for (int iId : {60, 61, 70, 71, 72, 73, 74, 75}) {
+    SCOPED_TRACE(iId);
+    EXPECT_EQ(root.ReadFile("/sys/class/gpio/gpio" + std::to_string(iId) + "/direction"), std::string("in", 3));
+  }
+  EXPECT_EQ(root.ReadFile("/sys/class/gpio/gpio62/direction"), "");
+}
+
+// SIGINT and SIGTERM blocked in the set of a thread, from its status file.
+bool BlocksQuitSignals(const std::string& sStatus) {
+  std::ifstream in(sStatus);
+  std::string sLine;
+  while (std::getline(in, sLine)) {
+    if (sLine.rfind("SigBlk:", 0) != 0) continue;
+    const unsigned long long uMask = std::stoull(sLine.substr(7), nullptr, 16);
+    const unsigned long long uQuit = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+    return (uMask & uQuit) == uQuit;
+  }
+  return false;
+}
+
+// The framebuffer pan thread, the GPIO thread and the image loader all run
+// with the signals blocked, so a stop request always reaches the main loop.
+TEST(App, OnlyTheMainThreadTakesTheQuitSignals) {
+#ifdef QUORLO_EMULATOR
+  GTEST_SKIP() << "the emulator runs threads of its own in the program's process";
+#endif
+  uimachine machine;
+  ASSERT_TRUE(machine.IsValid());
+  ASSERT_TRUE(machine.StartController());
+  std::unique_ptr<childprocess> ui = machine.StartUi();
+  ASSERT_TRUE(ui->WaitFor("Ready\n", 60000, true)) << ui->Err();
+  const std::string sTasks = "/proc/" + std::to_string(ui->Pid()) + "/task";
+  DIR* pDir = opendir(sTasks.c_str());
+  ASSERT_NE(pDir, nullptr);
+  unsigned uWorkers = 0;
+  while (struct dirent* pEnt = readdir(pDir)) {
+    const std::string sTid = pEnt->d_name;
+    if (sTid == "." || sTid == "..") continue;
+    SCOPED_TRACE(sTid);
+    const bool bMain = sTid == std::to_string(ui->Pid());
+    EXPECT_EQ(BlocksQuitSignals(sTasks + "/" + sTid + "/status"), !bMain);
+    if (!bMain) ++uWorkers;
+  }
+  closedir(pDir);
+  EXPECT_GE(uWorkers, 2u);  // at least the pan and GPIO threads
+  ui->Signal(SIGTERM);
+  EXPECT_EQ(ui->Wait(30000), 0);
+}
+
+}  // namespace
