@@ -1,5 +1,6 @@
 #include "gfx/bmpfont.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -418,6 +419,75 @@ TEST(BmpFont, GoldenImages) {
       }
       EXPECT_EQ(sImage, ReadFile(sPath)) << sPath;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// FNV-1a over the pixels.
+uint64_t Digest(const std::vector<uint32_t>& v) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t p : v)
+    for (int k = 0; k < 4; ++k) h = (h ^ ((p >> (8 * k)) & 0xFF)) * 1099511628211ull;
+  return h;
+}
+
+// Wrapped text in the compiled fonts, drawn onto a patterned canvas in
+// every blend mode, quarter turn, odd and even position and clip shape.
+// The digests were taken from the plain sample-by-sample renderer; any
+// change of a drawn pixel shows here.
+TEST(BmpFont, DrawnPixelsStayTheSame) {
+  const wchar_t* const pszText =
+      L"Choose a drink, then a flavour and a size. 음료를 선택한 다음 맛과 크기를 고르십시오. Щёлк Ёж\n\ntab\there";
+  struct drawcase {
+    const bmpfont* const* ppFont;
+    int32_t x, y, iWidth;
+    uint32_t uFlags, uOp;
+    int iClip;  // 0 whole canvas, 1 a rect cutting through glyphs, 2 two rects
+    uint64_t uDigest;
+  };
+  const drawcase vCases[] = {
+      {&vFontDefault, 0, 0, 300, BMPFONT_DRAW_L, GFXOVER, 0, 0xa8fb945db6f14dcaull},
+      {&vFontDefault, 3, 5, 301, BMPFONT_DRAW_C, GFXOVER, 1, 0xb42b2a5c07735c76ull},
+      {&vFontTiny, -7, -3, 250, BMPFONT_DRAW_R, GFXOVER, 2, 0x741b81127a92017cull},
+      {&vFontHuge, 11, 2, 320, BMPFONT_DRAW_L, GFXATOP, 0, 0x875ffde1e7637810ull},
+      {&vFontMedium, 1, 1, 200, BMPFONT_DRAW_L, GFXMOV, 1, 0x5198f2e55108e879ull},
+      {&vFontLarge, 5, 9, 260, BMPFONT_DRAW_C, GFXOVEROPQ, 0, 0xc0b9dc2ac18c1ab7ull},
+      {&vFontDefault, 2, 3, 280, BMPFONT_DRAW_L, GFXMUL, 2, 0x1c94832f871b93d3ull},
+      {&vFontDefault, 2, 3, 280, BMPFONT_DRAW_L, GFXIN, 0, 0xcea4ec1fc17c07abull},
+      {&vFontSmall, 310, 4, 300, BMPFONT_DRAW_L | BMPFONT_DRAW_ROT90, GFXOVER, 1, 0xe6afcfb8d375ca2aull},
+      {&vFontSmall, 300, 230, 300, BMPFONT_DRAW_R | BMPFONT_DRAW_ROT180, GFXOVER, 0, 0x71e07e3443c2c38cull},
+      {&vFontSmall, 5, 235, 230, BMPFONT_DRAW_C | BMPFONT_DRAW_ROT270, GFXOVER, 2, 0x571e7e441d635c5aull},
+      {&vFontDefault, 0, 120, 300, BMPFONT_DRAW_L | BMPFONT_DRAW_MIDDLE, GFXOVER, 1, 0x2ac4479037f25407ull},
+  };
+  const bool bPrint = getenv("QUORLO_PRINT_DIGESTS") != nullptr;
+  for (size_t i = 0; i < sizeof(vCases) / sizeof(vCases[0]); ++i) {
+    const drawcase& c = vCases[i];
+    constexpr uint32_t W = 320, H = 240;
+    std::vector<uint32_t> px(W * H);
+    for (uint32_t k = 0; k < px.size(); ++k) px[k] = (k * 2654435761u) & 0xFFFFFFFFu;
+    for (uint32_t& p : px) {
+      const uint32_t a = p >> 24;  // premultiplied
+      p = (a << 24) | (((p >> 16) & 0xFF) * a / 255) << 16 | (((p >> 8) & 0xFF) * a / 255) << 8 | (p & 0xFF) * a / 255;
+    }
+    gfxdc dc(px.data(), W, H, W);
+    dc.SetOrigin(4, -2);
+    if (c.iClip == 1) {
+      rect r = {37, 13, 201, 150};
+      dc.SetClipRect(r);
+    } else if (c.iClip == 2) {
+      rectrgn rgn;
+      rgn.AddRect({10, 10, 100, 60});
+      rgn.AddRect({150, 40, 120, 170});
+      dc.SetClipRegion(rgn);
+    }
+    dc.SetFgColorOp(i % 2 ? 0xC0603010u : 0xFFFFFFFFu, c.uOp);
+    bmpfont::DrawTextEx(&dc, c.x, c.y, c.iWidth, c.uFlags | BMPFONT_DRAW_INWIDTH | BMPFONT_DRAW_WRAP, pszText,
+                        *c.ppFont, 0);
+    if (bPrint) printf("case %zu: 0x%016llxull\n", i, static_cast<unsigned long long>(Digest(px)));
+    EXPECT_EQ(Digest(px), c.uDigest) << "case " << i;
   }
 }
 
