@@ -2,7 +2,10 @@
 
 #include <wchar.h>
 
+#include <vector>
+
 #include "base/dbg.h"
+#include "gfx/blend.h"
 #include "gfx/gfxdc.h"
 #include "gfx/gfxrect.h"
 
@@ -23,6 +26,64 @@ struct fontclip {
 };
 const fontclip vFontClip = {{0, 0, 1024, 768}, {0, 0, SAMPLES_W, SAMPLES_H}};
 
+// What the sparse drawing needs of a glyph, worked out once per glyph of a
+// compiled-in font: its atlas column and the box of its ink inside the cell,
+// and the ink rows already spread to the scratch's bit layout (sample k of
+// the box at bit 2 * (k % 16) of word k / 16), so that drawing a glyph is a
+// shift and an OR per scratch word.
+struct glyphink {
+  uint16_t uAtlasX;
+  uint8_t uRow0, uRow1;  // ink rows [row0, row1) of the cell; equal: no ink
+  uint8_t uCol0, uCol1;  // ink columns [col0, col1)
+  uint8_t uWords;        // spread words per ink row
+  bool bBuilt;
+  const uint32_t* puSpread;  // (row1 - row0) x words, null for a glyph worked out per draw
+};
+
+// The glyph records of the five compiled-in fonts, made on first use, and
+// the blocks that hold their spread rows. Fonts of other origin (tests
+// build their own) are worked out on every draw: their data may change.
+struct fontcache {
+  const bmpfont* pFont;
+  glyphink* pGlyphs;
+  uint32_t uGlyphs;
+  // For code points below 0x10000, per 16 of them: the ranges [lo, hi) that
+  // can hold one, so that a lookup searches a few ranges, not all.
+  uint16_t* puBuckets;
+};
+fontcache vFontCache[5];
+constexpr uint32_t BUCKETS = 0x10000 / 16;
+
+fontcache* CacheOf(const bmpfont* pFont) {
+  const bmpfont* const apFonts[5] = {vFontTiny, vFontSmall, vFontMedium, vFontLarge, vFontHuge};
+  for (uint32_t i = 0; i < 5; ++i) {
+    if (apFonts[i] != pFont) continue;
+    fontcache& fc = vFontCache[i];
+    if (fc.pGlyphs == nullptr) {
+      uint32_t n = 0;
+      for (uint32_t k = 0; k < pFont->m_uRangeCount; ++k) {
+        const bmpfontrange& r = pFont->m_pRanges[k];
+        const uint32_t uEnd = r.uFirstWidth + (r.uLast - r.uFirst) + 1;
+        if (uEnd > n) n = uEnd;
+      }
+      fc.pFont = pFont;
+      fc.pGlyphs = new glyphink[n]();
+      fc.uGlyphs = n;
+      fc.puBuckets = new uint16_t[2 * BUCKETS];
+      uint32_t lo = 0, hi = 0;
+      for (uint32_t b = 0; b < BUCKETS; ++b) {
+        while (lo < pFont->m_uRangeCount && pFont->m_pRanges[lo].uLast < 16 * b) ++lo;
+        if (hi < lo) hi = lo;
+        while (hi < pFont->m_uRangeCount && pFont->m_pRanges[hi].uFirst <= 16 * b + 15) ++hi;
+        fc.puBuckets[2 * b] = static_cast<uint16_t>(lo);
+        fc.puBuckets[2 * b + 1] = static_cast<uint16_t>(hi);
+      }
+    }
+    return &fc;
+  }
+  return nullptr;
+}
+
 struct glyphinfo {
   const bmpfontrange* pRange;  // null: nothing to draw
   uint32_t uIndex;             // index in the range
@@ -32,10 +93,14 @@ struct glyphinfo {
 };
 
 // Ranges are sorted and disjoint: the one whose last is the first >= c.
-const bmpfontrange* FindRange(const bmpfont* pFont, uint32_t c) {
+const bmpfontrange* FindRange(const bmpfont* pFont, const fontcache* pCache, uint32_t c) {
   const bmpfontrange* pRanges = pFont->m_pRanges;
   uint32_t lo = 0;
   uint32_t hi = pFont->m_uRangeCount;
+  if (pCache && c < 0x10000) {
+    lo = pCache->puBuckets[2 * (c >> 4)];
+    hi = pCache->puBuckets[2 * (c >> 4) + 1];
+  }
   while (lo < hi) {
     const uint32_t mid = (lo + hi) / 2;
     if (pRanges[mid].uLast < c)
@@ -55,13 +120,13 @@ void FromRange(const bmpfont* pFont, const bmpfontrange* r, uint32_t c, glyphinf
   g.iAfter = r->iSpaceAfter;
 }
 
-bool Lookup(const bmpfont* pFont, uint32_t c, glyphinfo& g) {
-  if (const bmpfontrange* r = FindRange(pFont, c)) {
+bool Lookup(const bmpfont* pFont, const fontcache* pCache, uint32_t c, glyphinfo& g) {
+  if (const bmpfontrange* r = FindRange(pFont, pCache, c)) {
     FromRange(pFont, r, c, g);
     return true;
   }
   if (c != 0xFFFD) {
-    if (const bmpfontrange* r = FindRange(pFont, 0xFFFD)) {
+    if (const bmpfontrange* r = FindRange(pFont, pCache, 0xFFFD)) {
       FromRange(pFont, r, 0xFFFD, g);
       return false;
     }
@@ -89,7 +154,7 @@ struct lineinfo {
 
 // One line from pStart. pLimit is the end of a length-limited text (null
 // for none); iWrap the width in samples when bWrap.
-void BreakLine(const bmpfont* pFont, const wchar_t* pStart, const wchar_t* pLimit, bool bWrap, int32_t iWrap,
+void BreakLine(const bmpfont* pFont, const fontcache* pCache, const wchar_t* pStart, const wchar_t* pLimit, bool bWrap, int32_t iWrap,
                lineinfo& out) {
   const wchar_t* q = pStart;
   int32_t iW = 0;
@@ -108,7 +173,7 @@ void BreakLine(const bmpfont* pFont, const wchar_t* pStart, const wchar_t* pLimi
       return;
     }
     glyphinfo g;
-    Lookup(pFont, c, g);
+    Lookup(pFont, pCache, c, g);
     const int32_t iNew = iW + g.iWidth + (q == pStart ? 0 : iPrevAfter + g.iBefore);
     if (!bWrap || iNew <= iWrap) {
       iW = iNew;
@@ -224,8 +289,139 @@ void CellRotated(const bmpfont* pFont, uint32_t uRot, int32_t ax, int32_t ay, in
   }
 }
 
+
+// The ink box of a cell, read from the atlas.
+void InkBox(const bmpfont* pFont, uint16_t ax, uint16_t ay, int32_t w, glyphink& gi) {
+  int32_t r0 = pFont->m_uLineHeight, r1 = 0, c0 = w, c1 = 0;
+  for (int32_t r = 0; r < pFont->m_uLineHeight; ++r) {
+    const uint32_t* puRow = pFont->m_puAtlas + static_cast<uint32_t>(ay + r) * pFont->m_uStride;
+    for (int32_t c = 0; c < w; ++c) {
+      const uint32_t b = static_cast<uint32_t>(ax + c);
+      if (!((puRow[b >> 5] >> (b & 31)) & 1)) continue;
+      if (r < r0) r0 = r;
+      r1 = r + 1;
+      if (c < c0) c0 = c;
+      if (c + 1 > c1) c1 = c + 1;
+    }
+  }
+  if (r1 == 0) r0 = r1 = c0 = c1 = 0;
+  gi.uAtlasX = ax;
+  gi.uRow0 = static_cast<uint8_t>(r0);
+  gi.uRow1 = static_cast<uint8_t>(r1);
+  gi.uCol0 = static_cast<uint8_t>(c0);
+  gi.uCol1 = static_cast<uint8_t>(c1);
+  gi.uWords = static_cast<uint8_t>((c1 - c0 + 15) / 16);
+  gi.bBuilt = true;
+  gi.puSpread = nullptr;
+}
+
+constexpr uint32_t SPREAD_BLOCK = 16384;  // words
+uint32_t* vpSpreadBlock = nullptr;
+uint32_t vuSpreadUsed = SPREAD_BLOCK;
+std::vector<uint32_t*> vSpreadBlocks;  // kept so that they stay reachable
+
+uint32_t* SpreadWords(uint32_t n) {
+  if (n > SPREAD_BLOCK) return nullptr;
+  if (vuSpreadUsed + n > SPREAD_BLOCK) {
+    vpSpreadBlock = new uint32_t[SPREAD_BLOCK];
+    vSpreadBlocks.push_back(vpSpreadBlock);
+    vuSpreadUsed = 0;
+  }
+  uint32_t* p = vpSpreadBlock + vuSpreadUsed;
+  vuSpreadUsed += n;
+  return p;
+}
+
+void BuildSpread(const bmpfont* pFont, uint16_t ay, glyphink& gi) {
+  const uint32_t uRows = uint32_t(gi.uRow1 - gi.uRow0);
+  if (uRows == 0) return;
+  uint32_t* p = SpreadWords(uRows * gi.uWords);
+  if (p == nullptr) return;
+  const int32_t iInkW = gi.uCol1 - gi.uCol0;
+  for (uint32_t r = 0; r < uRows; ++r) {
+    const uint32_t* puRow = pFont->m_puAtlas + static_cast<uint32_t>(ay + gi.uRow0 + r) * pFont->m_uStride;
+    for (uint32_t k = 0; k < gi.uWords; ++k) {
+      const int32_t c = 16 * int32_t(k);
+      const int32_t n = iInkW - c < 16 ? iInkW - c : 16;
+      p[r * gi.uWords + k] = Spread16(ReadBits(puRow, gi.uAtlasX + gi.uCol0 + c, n));
+    }
+  }
+  gi.puSpread = p;
+}
+
+// The glyph record of g: cached for the compiled-in fonts, else worked out
+// into scratch.
+const glyphink& GlyphInk(const bmpfont* pFont, fontcache* pCache, const glyphinfo& g, glyphink& scratch) {
+  if (pCache) {
+    const uint32_t uIndex = g.pRange->uFirstWidth + g.uIndex;
+    if (uIndex < pCache->uGlyphs) {
+      glyphink& gi = pCache->pGlyphs[uIndex];
+      if (!gi.bBuilt) {
+        InkBox(pFont, AtlasX(pFont, g), g.pRange->uAtlasY, g.iWidth, gi);
+        BuildSpread(pFont, g.pRange->uAtlasY, gi);
+      }
+      return gi;
+    }
+  }
+  InkBox(pFont, AtlasX(pFont, g), g.pRange->uAtlasY, g.iWidth, scratch);
+  return scratch;
+}
+
+// Scratch words cleared so far in the current draw: on each scratch row
+// the words lo to hi (none when hi < lo). Every word read is one of these.
+int16_t vSpanLo[SCRATCH_ROWS];
+int16_t vSpanHi[SCRATCH_ROWS];
+
+// Makes words q0-q1 of rows y0-y1 part of the spans, clearing those that
+// were not yet.
+void ClaimWords(int32_t y0, int32_t y1, int32_t q0, int32_t q1) {
+  for (int32_t y = y0; y <= y1; ++y) {
+    uint32_t* puRow = vFontScratch + y * SCRATCH_STRIDE;
+    int32_t lo = vSpanLo[y], hi = vSpanHi[y];
+    if (hi < lo) {
+      for (int32_t q = q0; q <= q1; ++q) puRow[q] = 0;
+      vSpanLo[y] = int16_t(q0);
+      vSpanHi[y] = int16_t(q1);
+      continue;
+    }
+    if (q0 < lo) {
+      for (int32_t q = q0; q < lo; ++q) puRow[q] = 0;
+      vSpanLo[y] = int16_t(q0);
+    }
+    if (q1 > hi) {
+      for (int32_t q = hi + 1; q <= q1; ++q) puRow[q] = 0;
+      vSpanHi[y] = int16_t(q1);
+    }
+  }
+}
+
+// ORs the spread ink rows of a glyph whose ink box starts at sample (sx, sy)
+// and lies inside the scratch's columns; rows outside the scratch are left
+// out.
+void OrSpread(const glyphink& gi, int32_t sx, int32_t sy) {
+  const int32_t iRows = gi.uRow1 - gi.uRow0;
+  const int32_t r0 = sy < 0 ? -sy : 0;
+  const int32_t r1 = sy + iRows > SAMPLES_H ? SAMPLES_H - sy : iRows;
+  const uint32_t uXShift = 2 * static_cast<uint32_t>(sx & 15);
+  for (int32_t r = r0; r < r1; ++r) {
+    const int32_t y = sy + r;
+    uint32_t* puDst = vFontScratch + (y >> 1) * SCRATCH_STRIDE + (sx >> 4);
+    const uint32_t uShift = uXShift | static_cast<uint32_t>(y & 1);
+    const uint32_t* puSrc = gi.puSpread + r * gi.uWords;
+    for (uint32_t k = 0; k < gi.uWords; ++k) {
+      const uint32_t v = puSrc[k];
+      if (v == 0) continue;
+      puDst[k] |= v << uShift;
+      // Bits pushed past the word belong to the next one; they are ink, so
+      // that word lies inside the glyph's box and the scratch.
+      if (uShift && (v >> (32 - uShift))) puDst[k + 1] |= v >> (32 - uShift);
+    }
+  }
+}
+
 struct layout {
   const bmpfont* pFont;
+  fontcache* pCache;  // null for a font that is not compiled in
   const wchar_t* pszText;
   const wchar_t* pLimit;
   bool bWrap;
@@ -245,39 +441,19 @@ int32_t LineOffset(const layout& lo, int32_t iLineWidth) {
   }
 }
 
-void Draw(gfxdc& dc, const layout& lo, const rect& rText) {
-  if (dc.GetClip().GetCount() == 0) return;
-  // The scratch's top-left sits at the top-left of the clip's bounding box.
-  rect clip = dc.GetClip().GetBounds();
-  clip.x -= dc.GetOrgX();
-  clip.y -= dc.GetOrgY();
-  rect area = rText;
-  if (!gfx::IntersectRect(area, clip)) return;
-  area.x -= clip.x;
-  area.y -= clip.y;
-  if (!gfx::IntersectRect(area, vFontClip.rPixels)) return;
-
-  const int32_t aw = static_cast<int32_t>(area.w);
-  const int32_t ah = static_cast<int32_t>(area.h);
-  const int32_t q0 = area.x / 8;
-  const int32_t q1 = (area.x + aw - 1) / 8;
-  for (int32_t row = area.y; row < area.y + ah; ++row)
-    for (int32_t q = q0; q <= q1; ++q) vFontScratch[row * SCRATCH_STRIDE + q] = 0;
-
+// The line loop shared by both ways of drawing: calls glyph(g, sx, sy) for
+// every glyph with a cell, sx and sy the sample of its cell's top-left
+// relative to the scratch (upright; rotated cells get the pen and the line
+// offset instead), skipping lines wholly outside [iSpan0, iSpan1) across
+// the line direction.
+template <typename F>
+void ForEachGlyph(const layout& lo, int32_t X, int32_t Y, int32_t iSpan0, int32_t iSpan1, F glyph) {
   const bmpfont* pFont = lo.pFont;
   const int32_t LH = pFont->m_uLineHeight;
-  // Anchor relative to the scratch, and the area's sample span across the
-  // lines (rows upright and at 180 degrees, columns at 90 and 270).
-  const int32_t X = lo.X - 2 * clip.x;
-  const int32_t Y = lo.Y - 2 * clip.y;
-  const bool bAcrossIsX = lo.uRot == BMPFONT_DRAW_ROT90 || lo.uRot == BMPFONT_DRAW_ROT270;
-  const int32_t iSpan0 = bAcrossIsX ? 2 * area.x : 2 * area.y;
-  const int32_t iSpan1 = bAcrossIsX ? 2 * (area.x + aw) : 2 * (area.y + ah);
-
   const wchar_t* p = lo.pszText;
   for (int32_t i = 0;; ++i) {
     lineinfo li;
-    BreakLine(pFont, p, lo.pLimit, lo.bWrap, lo.iWidth, li);
+    BreakLine(pFont, lo.pCache, p, lo.pLimit, lo.bWrap, lo.iWidth, li);
     if (li.pNext == p) break;
     const int32_t dy = lo.iV + i * lo.iPitch;
     int32_t s0, s1;  // the line's cells across the line direction
@@ -293,32 +469,120 @@ void Draw(gfxdc& dc, const layout& lo, const rect& rText) {
       const int32_t a = LineOffset(lo, li.iWidth);
       for (const wchar_t* q = p; q != li.pEnd; ++q) {
         glyphinfo g;
-        Lookup(pFont, static_cast<uint32_t>(*q), g);
+        Lookup(pFont, lo.pCache, static_cast<uint32_t>(*q), g);
         if (q != p) iPen += g.iBefore + iPrevAfter;
-        if (g.pRange && g.iWidth > 0) {
-          const int32_t ax = AtlasX(pFont, g);
-          const int32_t ay = g.pRange->uAtlasY;
-          if (lo.uRot == 0)
-            CellUpright(pFont, ax, ay, g.iWidth, X + a + iPen, Y + dy);
-          else
-            CellRotated(pFont, lo.uRot, ax, ay, g.iWidth, X, Y, a + iPen, dy);
-        }
+        if (g.pRange && g.iWidth > 0) glyph(g, a + iPen, dy);
         iPen += g.iWidth;
         iPrevAfter = g.iAfter;
       }
     }
     p = li.pNext;
   }
+}
 
-  // Every nibble becomes the count of its set bits, eight pixels at once.
-  for (int32_t row = area.y; row < area.y + ah; ++row) {
-    for (int32_t q = q0; q <= q1; ++q) {
-      uint32_t v = vFontScratch[row * SCRATCH_STRIDE + q];
-      v = v - ((v >> 1) & 0x55555555u);
-      v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-      vFontScratch[row * SCRATCH_STRIDE + q] = v;
-    }
+// Every nibble of words q0-q1 of a scratch row becomes the count of its
+// set bits, eight pixels at once.
+void CountRow(uint32_t* puRow, int32_t q0, int32_t q1) {
+  for (int32_t q = q0; q <= q1; ++q) {
+    uint32_t v = puRow[q];
+    v = v - ((v >> 1) & 0x55555555u);
+    puRow[q] = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
   }
+}
+
+// Upright text in a mode where coverage 0 leaves a pixel as it is: only the
+// glyphs' ink boxes are cleared, set, counted and blended, row by row over
+// the words that some box touched.
+void DrawSparse(gfxdc& dc, const layout& lo, const rect& area, const rect& clip, int32_t X, int32_t Y) {
+  const bmpfont* pFont = lo.pFont;
+  const int32_t ax0 = area.x, ax1 = area.x + static_cast<int32_t>(area.w);  // pixels [ax0, ax1)
+  const int32_t ay0 = area.y, ay1 = area.y + static_cast<int32_t>(area.h);
+  for (int32_t y = ay0; y < ay1; ++y) {
+    vSpanLo[y] = 1;
+    vSpanHi[y] = 0;
+  }
+  fontcache* pCache = lo.pCache;
+  ForEachGlyph(lo, X, Y, 2 * ay0, 2 * ay1, [&](const glyphinfo& g, int32_t iAlong, int32_t iAcross) {
+    glyphink local;
+    const glyphink& gi = GlyphInk(pFont, pCache, g, local);
+    if (gi.uRow1 == gi.uRow0) return;
+    const int32_t sx = X + iAlong + gi.uCol0, sy = Y + iAcross + gi.uRow0;
+    const int32_t iw = gi.uCol1 - gi.uCol0, ih = gi.uRow1 - gi.uRow0;
+    // The box in pixels, inside the scratch and the area.
+    int32_t px0 = (sx < 0 ? 0 : sx) >> 1, px1 = ((sx + iw > SAMPLES_W ? SAMPLES_W : sx + iw) - 1) >> 1;
+    int32_t py0 = (sy < 0 ? 0 : sy) >> 1, py1 = ((sy + ih > SAMPLES_H ? SAMPLES_H : sy + ih) - 1) >> 1;
+    if (sx + iw <= 0 || sy + ih <= 0) return;
+    if (px0 < ax0) px0 = ax0;
+    if (px1 >= ax1) px1 = ax1 - 1;
+    if (py0 < ay0) py0 = ay0;
+    if (py1 >= ay1) py1 = ay1 - 1;
+    if (px0 > px1 || py0 > py1) return;
+    ClaimWords(py0, py1, px0 >> 3, px1 >> 3);
+    if (gi.puSpread && sx >= 0 && sx + iw <= SAMPLES_W)
+      OrSpread(gi, sx, sy);
+    else
+      CellUpright(pFont, gi.uAtlasX, g.pRange->uAtlasY, g.iWidth, X + iAlong, Y + iAcross);
+  });
+  for (int32_t y = ay0; y < ay1; ++y)
+    if (vSpanLo[y] <= vSpanHi[y]) CountRow(vFontScratch + y * SCRATCH_STRIDE, vSpanLo[y], vSpanHi[y]);
+  // Rows whose spans agree are blended as one piece.
+  for (int32_t y = ay0; y < ay1;) {
+    const int32_t lo0 = vSpanLo[y], hi0 = vSpanHi[y];
+    int32_t y1 = y + 1;
+    while (y1 < ay1 && vSpanLo[y1] == lo0 && vSpanHi[y1] == hi0) ++y1;
+    if (lo0 <= hi0) {
+      const int32_t x0 = 8 * lo0 > ax0 ? 8 * lo0 : ax0;
+      const int32_t x1 = 8 * hi0 + 8 < ax1 ? 8 * hi0 + 8 : ax1;
+      const rect piece = {x0, y, static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y)};
+      dc.DrawCoverage(vFontScratch, SCRATCH_STRIDE, piece, x0 + clip.x, y + clip.y);
+    }
+    y = y1;
+  }
+}
+
+void Draw(gfxdc& dc, const layout& lo, const rect& rText) {
+  if (dc.GetClip().GetCount() == 0) return;
+  // The scratch's top-left sits at the top-left of the clip's bounding box.
+  rect clip = dc.GetClip().GetBounds();
+  clip.x -= dc.GetOrgX();
+  clip.y -= dc.GetOrgY();
+  rect area = rText;
+  if (!gfx::IntersectRect(area, clip)) return;
+  area.x -= clip.x;
+  area.y -= clip.y;
+  if (!gfx::IntersectRect(area, vFontClip.rPixels)) return;
+
+  const bmpfont* pFont = lo.pFont;
+  // Anchor relative to the scratch, and the area's sample span across the
+  // lines (rows upright and at 180 degrees, columns at 90 and 270).
+  const int32_t X = lo.X - 2 * clip.x;
+  const int32_t Y = lo.Y - 2 * clip.y;
+  const uint32_t uMode = vModeAlpha[dc.GetFgMode() < GFXBLEND_COUNT ? dc.GetFgMode() : 0];
+  if (lo.uRot == 0 && (uMode == GFXBLEND_OVER_A || uMode == GFXBLEND_ATOP_A)) {
+    DrawSparse(dc, lo, area, clip, X, Y);
+    return;
+  }
+
+  // Every other mode changes pixels of coverage 0 too: the whole area is
+  // cleared, set, counted and handed over.
+  const int32_t aw = static_cast<int32_t>(area.w);
+  const int32_t ah = static_cast<int32_t>(area.h);
+  const int32_t q0 = area.x / 8;
+  const int32_t q1 = (area.x + aw - 1) / 8;
+  for (int32_t row = area.y; row < area.y + ah; ++row)
+    for (int32_t q = q0; q <= q1; ++q) vFontScratch[row * SCRATCH_STRIDE + q] = 0;
+  const bool bAcrossIsX = lo.uRot == BMPFONT_DRAW_ROT90 || lo.uRot == BMPFONT_DRAW_ROT270;
+  const int32_t iSpan0 = bAcrossIsX ? 2 * area.x : 2 * area.y;
+  const int32_t iSpan1 = bAcrossIsX ? 2 * (area.x + aw) : 2 * (area.y + ah);
+  ForEachGlyph(lo, X, Y, iSpan0, iSpan1, [&](const glyphinfo& g, int32_t iAlong, int32_t iAcross) {
+    const int32_t ax = AtlasX(pFont, g);
+    const int32_t ay = g.pRange->uAtlasY;
+    if (lo.uRot == 0)
+      CellUpright(pFont, ax, ay, g.iWidth, X + iAlong, Y + iAcross);
+    else
+      CellRotated(pFont, lo.uRot, ax, ay, g.iWidth, X, Y, iAlong, iAcross);
+  });
+  for (int32_t row = area.y; row < area.y + ah; ++row) CountRow(vFontScratch + row * SCRATCH_STRIDE, q0, q1);
   dc.DrawCoverage(vFontScratch, SCRATCH_STRIDE, area, area.x + clip.x, area.y + clip.y);
 }
 
@@ -333,6 +597,7 @@ rect bmpfont::DrawTextEx(gfxdc* pCanvas, int32_t x, int32_t y, int32_t iWidth, u
   if ((uFlags & BMPFONT_DRAW_INWIDTH) && iWidth < 1) return rect{x, y, 0, 0};
   layout lo;
   lo.pFont = pFont;
+  lo.pCache = CacheOf(pFont);
   lo.pszText = pszText;
   lo.pLimit = LengthEnd(pszText, uLength);
   lo.bWrap = (uFlags & BMPFONT_DRAW_WRAP) != 0;
@@ -350,7 +615,7 @@ rect bmpfont::DrawTextEx(gfxdc* pCanvas, int32_t x, int32_t y, int32_t iWidth, u
   lo.iW = 0;
   for (const wchar_t* p = pszText;;) {
     lineinfo li;
-    BreakLine(pFont, p, lo.pLimit, lo.bWrap, lo.iWidth, li);
+    BreakLine(pFont, lo.pCache, p, lo.pLimit, lo.bWrap, lo.iWidth, li);
     if (li.pNext == p) break;
     ++lo.iLines;
     if (li.iWidth > lo.iW) lo.iW = li.iWidth;
@@ -402,7 +667,7 @@ rect bmpfont::DrawTextWrapped(gfxdc* pCanvas, int32_t x, int32_t y, int32_t iWid
 
 bool bmpfont::NextLine(bmpfontitt& itt) {
   lineinfo li;
-  BreakLine(itt.m_pFont, itt.m_pszText, LengthEnd(itt.m_pszText, itt.m_uLength),
+  BreakLine(itt.m_pFont, CacheOf(itt.m_pFont), itt.m_pszText, LengthEnd(itt.m_pszText, itt.m_uLength),
             (itt.m_uFlags & BMPFONT_DRAW_WRAP) != 0, 2 * itt.m_iWidth, li);
   itt.m_pszLineEnd = li.pEnd;
   itt.m_iLineWidth = li.iWidth;
@@ -413,7 +678,7 @@ bool bmpfont::NextLine(bmpfontitt& itt) {
 bool bmpfont::FindGlyph(const bmpfont* pFont, uint32_t uCode, uint16_t& uAtlasX, uint16_t& uAtlasY,
                         uint8_t& uWidth, int8_t& iSpaceBefore, int8_t& iSpaceAfter) {
   glyphinfo g;
-  const bool bFound = Lookup(pFont, uCode, g);
+  const bool bFound = Lookup(pFont, CacheOf(pFont), uCode, g);
   uAtlasX = g.pRange ? AtlasX(pFont, g) : 0;
   uAtlasY = g.pRange ? g.pRange->uAtlasY : 0;
   uWidth = static_cast<uint8_t>(g.iWidth);

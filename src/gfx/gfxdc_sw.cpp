@@ -502,6 +502,45 @@ void gfxdc_sw::FrameRect(rect& r) {
   HLine(r.x, iRight, iBottom);
 }
 
+namespace {
+
+// Source-over of the scaled colours that coverage nibbles pick onto a run of
+// pixels: mask pixels from mx on, puDst the first destination pixel. Whole
+// words of eight mask pixels are taken at once: a word of coverage 0 is
+// skipped, and a colour scaled to 0 leaves its pixel as it is, so four
+// pixels can be blended together whatever their coverage.
+void CoverOver(uint32_t* puDst, const uint32_t* puRow, int32_t mx, uint32_t n, const uint32_t* puScaled) {
+  using namespace gfx::px;
+  uint32_t u = 0;
+  auto one = [&](uint32_t c) {
+    if (c) puDst[u] = Over(puScaled[c], puDst[u]);
+  };
+  for (; u < n && ((mx + int32_t(u)) & 7); ++u) one((puRow[(mx + int32_t(u)) >> 3] >> (4 * ((mx + u) & 7))) & 7);
+  for (; u + 8 <= n; u += 8) {
+    const uint32_t v = puRow[(mx + int32_t(u)) >> 3] & 0x77777777u;
+    if (v == 0) continue;
+    if (HAVE_VECTOR) {
+      if (v & 0xFFFF) {
+        const u32x4 s = {puScaled[v & 7], puScaled[(v >> 4) & 7], puScaled[(v >> 8) & 7], puScaled[(v >> 12) & 7]};
+        Store4(puDst + u, Over4(s, Load4(puDst + u)));
+      }
+      if (v >> 16) {
+        const u32x4 s = {puScaled[(v >> 16) & 7], puScaled[(v >> 20) & 7], puScaled[(v >> 24) & 7],
+                         puScaled[v >> 28]};
+        Store4(puDst + u + 4, Over4(s, Load4(puDst + u + 4)));
+      }
+    } else {
+      for (uint32_t k = 0; k < 8; ++k) {
+        const uint32_t c = (v >> (4 * k)) & 7;
+        if (c) puDst[u + k] = Over(puScaled[c], puDst[u + k]);
+      }
+    }
+  }
+  for (; u < n; ++u) one((puRow[(mx + int32_t(u)) >> 3] >> (4 * ((mx + u) & 7))) & 7);
+}
+
+}  // namespace
+
 void gfxdc_sw::DrawCoverage(const uint32_t* puMask, uint32_t uMaskStride, const rect& maskRect, int32_t x,
                             int32_t y) {
   const uint32_t uMode = vModeAlpha[m_uFgMode < GFXBLEND_COUNT ? m_uFgMode : 0];
@@ -527,11 +566,16 @@ void gfxdc_sw::DrawCoverage(const uint32_t* puMask, uint32_t uMaskStride, const 
       const int32_t my = py - rDest.y + maskRect.y;
       const uint32_t* puRow = puMask + static_cast<ptrdiff_t>(my) * uMaskStride;
       uint32_t* p = PixelAddr(piece.x, py);
+      const int32_t mx0 = piece.x - rDest.x + maskRect.x;
+      if (bOverAlpha) {
+        CoverOver(p, puRow, mx0, piece.w, auScaled);
+        continue;
+      }
       for (uint32_t u = 0; u < piece.w; ++u) {
-        const int32_t mx = piece.x + static_cast<int32_t>(u) - rDest.x + maskRect.x;
+        const int32_t mx = mx0 + static_cast<int32_t>(u);
         const uint32_t c = (puRow[mx >> 3] >> (4 * (mx & 7))) & 7;
         if (c == 0 && bSkipZero) continue;
-        p[u] = bOverAlpha ? gfx::px::Over(auScaled[c], p[u]) : pfn(m_uFgColor, p[u], auAlpha[c]);
+        p[u] = pfn(m_uFgColor, p[u], auAlpha[c]);
       }
     }
   }
