@@ -28,16 +28,20 @@ const fontclip vFontClip = {{0, 0, 1024, 768}, {0, 0, SAMPLES_W, SAMPLES_H}};
 
 // What the sparse drawing needs of a glyph, worked out once per glyph of a
 // compiled-in font: its atlas column and the box of its ink inside the cell,
-// and the ink rows already spread to the scratch's bit layout (sample k of
-// the box at bit 2 * (k % 16) of word k / 16), so that drawing a glyph is a
-// shift and an OR per scratch word.
+// and the ink already in the scratch's bit layout, pixel row by pixel row
+// (sample k of a box row at bit 2 * (k % 16) of word k / 16, the upper
+// sample row of a pixel in bit 0, the lower in bit 1), once for a box that
+// starts on an even sample row and once for one that starts on an odd row,
+// so that drawing a glyph is a shift and an OR per scratch word.
 struct glyphink {
   uint16_t uAtlasX;
   uint8_t uRow0, uRow1;  // ink rows [row0, row1) of the cell; equal: no ink
   uint8_t uCol0, uCol1;  // ink columns [col0, col1)
-  uint8_t uWords;        // spread words per ink row
+  uint8_t uWords;        // words per pixel row
   bool bBuilt;
-  const uint32_t* puSpread;  // (row1 - row0) x words, null for a glyph worked out per draw
+  // Pixel rows x words for a box starting on an even (0) and an odd (1)
+  // sample row; null for a glyph worked out per draw.
+  const uint32_t* apuSpread[2];
 };
 
 // The glyph records of the five compiled-in fonts, made on first use, and
@@ -312,7 +316,7 @@ void InkBox(const bmpfont* pFont, uint16_t ax, uint16_t ay, int32_t w, glyphink&
   gi.uCol1 = static_cast<uint8_t>(c1);
   gi.uWords = static_cast<uint8_t>((c1 - c0 + 15) / 16);
   gi.bBuilt = true;
-  gi.puSpread = nullptr;
+  gi.apuSpread[0] = gi.apuSpread[1] = nullptr;
 }
 
 constexpr uint32_t SPREAD_BLOCK = 16384;  // words
@@ -332,21 +336,33 @@ uint32_t* SpreadWords(uint32_t n) {
   return p;
 }
 
+// Pixel rows of a box ih sample rows tall that starts on sample row parity p.
+int32_t PixelRows(int32_t ih, int32_t p) { return (ih + p + 1) / 2; }
+
 void BuildSpread(const bmpfont* pFont, uint16_t ay, glyphink& gi) {
-  const uint32_t uRows = uint32_t(gi.uRow1 - gi.uRow0);
-  if (uRows == 0) return;
-  uint32_t* p = SpreadWords(uRows * gi.uWords);
-  if (p == nullptr) return;
+  const int32_t ih = gi.uRow1 - gi.uRow0;
+  if (ih == 0) return;
   const int32_t iInkW = gi.uCol1 - gi.uCol0;
-  for (uint32_t r = 0; r < uRows; ++r) {
-    const uint32_t* puRow = pFont->m_puAtlas + static_cast<uint32_t>(ay + gi.uRow0 + r) * pFont->m_uStride;
-    for (uint32_t k = 0; k < gi.uWords; ++k) {
-      const int32_t c = 16 * int32_t(k);
-      const int32_t n = iInkW - c < 16 ? iInkW - c : 16;
-      p[r * gi.uWords + k] = Spread16(ReadBits(puRow, gi.uAtlasX + gi.uCol0 + c, n));
+  for (int32_t p = 0; p < 2; ++p) {
+    const int32_t iRows = PixelRows(ih, p);
+    uint32_t* puOut = SpreadWords(static_cast<uint32_t>(iRows) * gi.uWords);
+    if (puOut == nullptr) return;
+    for (int32_t j = 0; j < iRows; ++j) {
+      for (uint32_t k = 0; k < gi.uWords; ++k) {
+        const int32_t c = 16 * int32_t(k);
+        const int32_t n = iInkW - c < 16 ? iInkW - c : 16;
+        uint32_t v = 0;
+        for (int32_t b = 0; b < 2; ++b) {
+          const int32_t r = 2 * j - p + b;
+          if (r < 0 || r >= ih) continue;
+          const uint32_t* puRow = pFont->m_puAtlas + static_cast<uint32_t>(ay + gi.uRow0 + r) * pFont->m_uStride;
+          v |= Spread16(ReadBits(puRow, gi.uAtlasX + gi.uCol0 + c, n)) << b;
+        }
+        puOut[j * gi.uWords + k] = v;
+      }
     }
+    gi.apuSpread[p] = puOut;
   }
-  gi.puSpread = p;
 }
 
 // The glyph record of g: cached for the compiled-in fonts, else worked out
@@ -395,20 +411,21 @@ void ClaimWords(int32_t y0, int32_t y1, int32_t q0, int32_t q1) {
   }
 }
 
-// ORs the spread ink rows of a glyph whose ink box starts at sample (sx, sy)
-// and lies inside the scratch's columns; rows outside the scratch are left
-// out.
+// ORs the prepared ink of a glyph whose ink box starts at sample (sx, sy)
+// and lies inside the scratch's columns; pixel rows outside the scratch are
+// left out.
 void OrSpread(const glyphink& gi, int32_t sx, int32_t sy) {
-  const int32_t iRows = gi.uRow1 - gi.uRow0;
-  const int32_t r0 = sy < 0 ? -sy : 0;
-  const int32_t r1 = sy + iRows > SAMPLES_H ? SAMPLES_H - sy : iRows;
-  const uint32_t uXShift = 2 * static_cast<uint32_t>(sx & 15);
-  for (int32_t r = r0; r < r1; ++r) {
-    const int32_t y = sy + r;
-    uint32_t* puDst = vFontScratch + (y >> 1) * SCRATCH_STRIDE + (sx >> 4);
-    const uint32_t uShift = uXShift | static_cast<uint32_t>(y & 1);
-    const uint32_t* puSrc = gi.puSpread + r * gi.uWords;
-    for (uint32_t k = 0; k < gi.uWords; ++k) {
+  const int32_t p = sy & 1;
+  const int32_t iRows = PixelRows(gi.uRow1 - gi.uRow0, p);
+  const int32_t y0 = sy >> 1;  // pixel row of the first prepared row
+  const int32_t j0 = y0 < 0 ? -y0 : 0;
+  const int32_t j1 = y0 + iRows > SCRATCH_ROWS ? SCRATCH_ROWS - y0 : iRows;
+  const uint32_t uShift = 2 * static_cast<uint32_t>(sx & 15);
+  const uint32_t uWords = gi.uWords;
+  const uint32_t* puSrc = gi.apuSpread[p] + j0 * uWords;
+  uint32_t* puDst = vFontScratch + (y0 + j0) * SCRATCH_STRIDE + (sx >> 4);
+  for (int32_t j = j0; j < j1; ++j, puSrc += uWords, puDst += SCRATCH_STRIDE) {
+    for (uint32_t k = 0; k < uWords; ++k) {
       const uint32_t v = puSrc[k];
       if (v == 0) continue;
       puDst[k] |= v << uShift;
@@ -502,27 +519,58 @@ void DrawSparse(gfxdc& dc, const layout& lo, const rect& area, const rect& clip,
     vSpanHi[y] = 0;
   }
   fontcache* pCache = lo.pCache;
+  // The glyphs of a line are gathered first and the box around all their
+  // ink claimed at once; then each is set.
+  struct pending {
+    glyphink gi;
+    const bmpfontrange* pRange;
+    int32_t iWidth, iCellX, iCellY, sx, sy;
+  };
+  static pending vPending[256];
+  uint32_t uPending = 0;
+  int32_t iLineY = 0;
+  int32_t bx0 = 0, bx1 = -1, by0 = 0, by1 = -1;  // claimed box of the batch, pixels inclusive
+  auto flush = [&] {
+    if (bx0 <= bx1 && by0 <= by1) ClaimWords(by0, by1, bx0 >> 3, bx1 >> 3);
+    for (uint32_t k = 0; k < uPending; ++k) {
+      const pending& pg = vPending[k];
+      if (pg.gi.apuSpread[1] && pg.sx >= 0 && pg.sx + (pg.gi.uCol1 - pg.gi.uCol0) <= SAMPLES_W)
+        OrSpread(pg.gi, pg.sx, pg.sy);
+      else
+        CellUpright(pFont, pg.gi.uAtlasX, pg.pRange->uAtlasY, pg.iWidth, pg.iCellX, pg.iCellY);
+    }
+    uPending = 0;
+    bx0 = by0 = 0;
+    bx1 = by1 = -1;
+  };
   ForEachGlyph(lo, X, Y, 2 * ay0, 2 * ay1, [&](const glyphinfo& g, int32_t iAlong, int32_t iAcross) {
     glyphink local;
     const glyphink& gi = GlyphInk(pFont, pCache, g, local);
     if (gi.uRow1 == gi.uRow0) return;
     const int32_t sx = X + iAlong + gi.uCol0, sy = Y + iAcross + gi.uRow0;
     const int32_t iw = gi.uCol1 - gi.uCol0, ih = gi.uRow1 - gi.uRow0;
+    if (sx + iw <= 0 || sy + ih <= 0) return;
     // The box in pixels, inside the scratch and the area.
     int32_t px0 = (sx < 0 ? 0 : sx) >> 1, px1 = ((sx + iw > SAMPLES_W ? SAMPLES_W : sx + iw) - 1) >> 1;
     int32_t py0 = (sy < 0 ? 0 : sy) >> 1, py1 = ((sy + ih > SAMPLES_H ? SAMPLES_H : sy + ih) - 1) >> 1;
-    if (sx + iw <= 0 || sy + ih <= 0) return;
     if (px0 < ax0) px0 = ax0;
     if (px1 >= ax1) px1 = ax1 - 1;
     if (py0 < ay0) py0 = ay0;
     if (py1 >= ay1) py1 = ay1 - 1;
     if (px0 > px1 || py0 > py1) return;
-    ClaimWords(py0, py1, px0 >> 3, px1 >> 3);
-    if (gi.puSpread && sx >= 0 && sx + iw <= SAMPLES_W)
-      OrSpread(gi, sx, sy);
-    else
-      CellUpright(pFont, gi.uAtlasX, g.pRange->uAtlasY, g.iWidth, X + iAlong, Y + iAcross);
+    if (uPending == sizeof(vPending) / sizeof(vPending[0]) || (uPending && iAcross != iLineY)) flush();
+    iLineY = iAcross;
+    if (bx1 < bx0) {
+      bx0 = px0, bx1 = px1, by0 = py0, by1 = py1;
+    } else {
+      if (px0 < bx0) bx0 = px0;
+      if (px1 > bx1) bx1 = px1;
+      if (py0 < by0) by0 = py0;
+      if (py1 > by1) by1 = py1;
+    }
+    vPending[uPending++] = pending{gi, g.pRange, g.iWidth, X + iAlong, Y + iAcross, sx, sy};
   });
+  flush();
   for (int32_t y = ay0; y < ay1; ++y)
     if (vSpanLo[y] <= vSpanHi[y]) CountRow(vFontScratch + y * SCRATCH_STRIDE, vSpanLo[y], vSpanHi[y]);
   // Rows whose spans agree are blended as one piece.
