@@ -425,16 +425,24 @@ void OrSpread(const glyphink& gi, int32_t sx, int32_t sy) {
   const uint32_t* puSrc = gi.apuSpread[p] + j0 * uWords;
   uint32_t* puDst = vFontScratch + (y0 + j0) * SCRATCH_STRIDE + (sx >> 4);
   for (int32_t j = j0; j < j1; ++j, puSrc += uWords, puDst += SCRATCH_STRIDE) {
+    // Bits pushed past a word belong to the next one; when there are any
+    // they are ink, so that word lies inside the glyph's box and the
+    // scratch. Every word is read and written once.
+    uint32_t uCarry = 0;
     for (uint32_t k = 0; k < uWords; ++k) {
-      const uint32_t v = puSrc[k];
-      if (v == 0) continue;
-      puDst[k] |= v << uShift;
-      // Bits pushed past the word belong to the next one; they are ink, so
-      // that word lies inside the glyph's box and the scratch.
-      if (uShift && (v >> (32 - uShift))) puDst[k + 1] |= v >> (32 - uShift);
+      const uint64_t x = static_cast<uint64_t>(puSrc[k]) << uShift;
+      const uint32_t w = static_cast<uint32_t>(x) | uCarry;
+      if (w) puDst[k] |= w;
+      uCarry = static_cast<uint32_t>(x >> 32);
     }
+    if (uCarry) puDst[uWords] |= uCarry;
   }
 }
+
+// The lines the layout found while measuring, for the drawing that follows
+// (1,536 sample rows hold at most 47 lines of the smallest font).
+constexpr int32_t MAX_KEPT_LINES = 64;
+lineinfo vKeptLines[MAX_KEPT_LINES];
 
 struct layout {
   const bmpfont* pFont;
@@ -470,7 +478,10 @@ void ForEachGlyph(const layout& lo, int32_t X, int32_t Y, int32_t iSpan0, int32_
   const wchar_t* p = lo.pszText;
   for (int32_t i = 0;; ++i) {
     lineinfo li;
-    BreakLine(pFont, lo.pCache, p, lo.pLimit, lo.bWrap, lo.iWidth, li);
+    if (i < lo.iLines && i < MAX_KEPT_LINES)
+      li = vKeptLines[i];
+    else
+      BreakLine(pFont, lo.pCache, p, lo.pLimit, lo.bWrap, lo.iWidth, li);
     if (li.pNext == p) break;
     const int32_t dy = lo.iV + i * lo.iPitch;
     int32_t s0, s1;  // the line's cells across the line direction
@@ -665,6 +676,7 @@ rect bmpfont::DrawTextEx(gfxdc* pCanvas, int32_t x, int32_t y, int32_t iWidth, u
     lineinfo li;
     BreakLine(pFont, lo.pCache, p, lo.pLimit, lo.bWrap, lo.iWidth, li);
     if (li.pNext == p) break;
+    if (lo.iLines < MAX_KEPT_LINES) vKeptLines[lo.iLines] = li;
     ++lo.iLines;
     if (li.iWidth > lo.iW) lo.iW = li.iWidth;
     p = li.pNext;

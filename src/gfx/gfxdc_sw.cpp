@@ -516,20 +516,29 @@ void CoverOver(uint32_t* puDst, const uint32_t* puRow, int32_t mx, uint32_t n, c
     if (c) puDst[u] = Over(puScaled[c], puDst[u]);
   };
   for (; u < n && ((mx + int32_t(u)) & 7); ++u) one((puRow[(mx + int32_t(u)) >> 3] >> (4 * ((mx + u) & 7))) & 7);
-  for (; u + 8 <= n; u += 8) {
-    const uint32_t v = puRow[(mx + int32_t(u)) >> 3] & 0x77777777u;
-    if (v == 0) continue;
-    if (HAVE_VECTOR) {
-      if (v & 0xFFFF) {
-        const u32x4 s = {puScaled[v & 7], puScaled[(v >> 4) & 7], puScaled[(v >> 8) & 7], puScaled[(v >> 12) & 7]};
-        Store4(puDst + u, Over4(s, Load4(puDst + u)));
+  if (HAVE_VECTOR) {
+    // Four pixels of full coverage in an opaque colour take the colour.
+    const uint32_t uFull = Alpha(puScaled[4]) == 255 ? 0x4444u : 0x10000u;
+    const u32x4 full = Splat(puScaled[4]);
+    auto four = [&](uint32_t* p, uint32_t v) {
+      if (v == 0) return;
+      if (v == uFull) {
+        Store4(p, full);
+        return;
       }
-      if (v >> 16) {
-        const u32x4 s = {puScaled[(v >> 16) & 7], puScaled[(v >> 20) & 7], puScaled[(v >> 24) & 7],
-                         puScaled[v >> 28]};
-        Store4(puDst + u + 4, Over4(s, Load4(puDst + u + 4)));
-      }
-    } else {
+      const u32x4 s = {puScaled[v & 7], puScaled[(v >> 4) & 7], puScaled[(v >> 8) & 7], puScaled[v >> 12]};
+      Store4(p, Over4(s, Load4(p)));
+    };
+    for (; u + 8 <= n; u += 8) {
+      const uint32_t v = puRow[(mx + int32_t(u)) >> 3] & 0x77777777u;
+      if (v == 0) continue;
+      four(puDst + u, v & 0xFFFF);
+      four(puDst + u + 4, v >> 16);
+    }
+  } else {
+    for (; u + 8 <= n; u += 8) {
+      const uint32_t v = puRow[(mx + int32_t(u)) >> 3] & 0x77777777u;
+      if (v == 0) continue;
       for (uint32_t k = 0; k < 8; ++k) {
         const uint32_t c = (v >> (4 * k)) & 7;
         if (c) puDst[u + k] = Over(puScaled[c], puDst[u + k]);
