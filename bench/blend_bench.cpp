@@ -1,6 +1,7 @@
 // Software fills and blits side by side with pixman on the same pixels.
-// Every iteration runs both; the reported time is ours and the counter
-// x_pixman is our time over pixman's (below 1: faster than pixman).
+// Every iteration runs both, ours first in even iterations and pixman first
+// in odd ones; the reported time is ours and the counter x_pixman is our
+// time over pixman's (below 1: faster than pixman). Names give the sizes.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 #include <string.h>
@@ -43,20 +44,32 @@ struct surface {
 
 double Seconds(clk::time_point t0, clk::time_point t1) { return std::chrono::duration<double>(t1 - t0).count(); }
 
+// Runs ours and theirs alternately first; returns our total time over
+// theirs.
 template <typename Ours, typename Theirs>
-void SideBySide(benchmark::State& state, Ours ours, Theirs theirs, int64_t iBytes) {
+double Alternate(benchmark::State& state, Ours ours, Theirs theirs) {
   double dOurs = 0, dTheirs = 0;
+  bool bOursFirst = true;
   for (auto _ : state) {
     const clk::time_point t0 = clk::now();
-    ours();
+    bOursFirst ? ours() : theirs();
+    benchmark::ClobberMemory();
     const clk::time_point t1 = clk::now();
-    theirs();
+    bOursFirst ? theirs() : ours();
+    benchmark::ClobberMemory();
     const clk::time_point t2 = clk::now();
-    dOurs += Seconds(t0, t1);
-    dTheirs += Seconds(t1, t2);
-    state.SetIterationTime(Seconds(t0, t1));
+    const double dMine = bOursFirst ? Seconds(t0, t1) : Seconds(t1, t2);
+    dOurs += dMine;
+    dTheirs += bOursFirst ? Seconds(t1, t2) : Seconds(t0, t1);
+    state.SetIterationTime(dMine);
+    bOursFirst = !bOursFirst;
   }
-  state.counters["x_pixman"] = dTheirs > 0 ? dOurs / dTheirs : 0;
+  return dTheirs > 0 ? dOurs / dTheirs : 0;
+}
+
+template <typename Ours, typename Theirs>
+void SideBySide(benchmark::State& state, Ours ours, Theirs theirs, int64_t iBytes) {
+  state.counters["x_pixman"] = Alternate(state, ours, theirs);
   state.SetBytesProcessed(int64_t(state.iterations()) * iBytes);
 }
 
@@ -141,53 +154,100 @@ void BM_BlitRot90(benchmark::State& state) {
       int64_t(w) * h * 4);
 }
 
-// A bilinear stretch of a source four times as wide and high onto w x h.
-void BM_StretchQuarter(benchmark::State& state) {
-  const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
-  surface src(4 * w, 4 * h, 2), ours(w, h, 3), theirs(w, h, 3);
+// A bilinear stretch of a sw x sh source onto dw x dh. Ours samples
+// destination pixel (u, v) at source (u * fx, v * fy) with fx = (sw - 1) /
+// (dw - 1); pixman is given the transform that samples the same points (it
+// maps pixel centres, so the offset takes the half pixels back).
+void BM_Stretch(benchmark::State& state, int32_t sw, int32_t sh, int32_t dw, int32_t dh) {
+  surface src(sw, sh, 2), ours(dw, dh, 3), theirs(dw, dh, 3);
+  const double fx = double(sw - 1) / (dw - 1), fy = double(sh - 1) / (dh - 1);
   pixman_transform_t t;
-  pixman_transform_init_scale(&t, pixman_int_to_fixed(4), pixman_int_to_fixed(4));
+  pixman_transform_init_identity(&t);
+  t.matrix[0][0] = pixman_double_to_fixed(fx);
+  t.matrix[0][2] = pixman_double_to_fixed(0.5 - 0.5 * fx);
+  t.matrix[1][1] = pixman_double_to_fixed(fy);
+  t.matrix[1][2] = pixman_double_to_fixed(0.5 - 0.5 * fy);
   pixman_image_set_transform(src.pImage, &t);
   pixman_image_set_filter(src.pImage, PIXMAN_FILTER_BILINEAR, nullptr, 0);
   SideBySide(
       state,
       [&] {
-        rect s = {0, 0, uint32_t(4 * w), uint32_t(4 * h)}, d = {0, 0, uint32_t(w), uint32_t(h)};
+        rect s = {0, 0, uint32_t(sw), uint32_t(sh)}, d = {0, 0, uint32_t(dw), uint32_t(dh)};
         ours.dc.Blit(GFXMOV | GFXSTRETCH, src.dc, s, d, 255);
       },
-      [&] { pixman_image_composite32(PIXMAN_OP_SRC, src.pImage, nullptr, theirs.pImage, 0, 0, 0, 0, 0, 0, w, h); },
-      int64_t(w) * h * 4);
+      [&] { pixman_image_composite32(PIXMAN_OP_SRC, src.pImage, nullptr, theirs.pImage, 0, 0, 0, 0, 0, 0, dw, dh); },
+      int64_t(dw) * dh * 4);
 }
 
-// GFXMOV against memcpy of the same rows; x_memcpy is our time over memcpy's.
+// A sub-rectangle copied between canvases of different strides (a window
+// of a wide canvas into a narrower one): against pixman_blt and
+// against memcpy of the same rows.
+struct subcopy {
+  static constexpr int32_t SRC_W = 1536, SRC_H = 1024, DST_W = 1100, DST_H = 800;
+  surface src{SRC_W, SRC_H, 2}, ours{DST_W, DST_H, 3}, theirs{DST_W, DST_H, 3};
+  int32_t w, h;
+  subcopy(benchmark::State& state) : w(int32_t(state.range(0))), h(int32_t(state.range(1))) {}
+  void Ours() {
+    rect s = {37, 21, uint32_t(w), uint32_t(h)}, d = {13, 7, 0, 0};
+    ours.dc.Blit(GFXMOV, src.dc, s, d, 255);
+  }
+};
+
+void BM_SubCopyVsPixmanBlt(benchmark::State& state) {
+  subcopy c(state);
+  SideBySide(
+      state, [&] { c.Ours(); },
+      [&] {
+        pixman_blt(c.src.vPixels.data(), c.theirs.vPixels.data(), subcopy::SRC_W, subcopy::DST_W, 32, 32, 37, 21, 13,
+                   7, c.w, c.h);
+      },
+      int64_t(c.w) * c.h * 4);
+}
+
+void BM_SubCopyVsMemcpy(benchmark::State& state) {
+  subcopy c(state);
+  state.counters["x_memcpy"] = Alternate(state, [&] { c.Ours(); },
+                                         [&] {
+                                           for (int32_t y = 0; y < c.h; ++y)
+                                             memcpy(&c.theirs.vPixels[size_t(y + 7) * subcopy::DST_W + 13],
+                                                    &c.src.vPixels[size_t(y + 21) * subcopy::SRC_W + 37],
+                                                    size_t(c.w) * 4);
+                                         });
+  state.SetBytesProcessed(int64_t(state.iterations()) * c.w * c.h * 4);
+}
+
+// GFXMOV of a whole canvas against memcpy of the same rows; x_memcpy is
+// our time over memcpy's.
 void BM_BlitCopyVsMemcpy(benchmark::State& state) {
   const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
   surface src(w, h, 2), ours(w, h, 3);
   std::vector<uint32_t> vTheirs(size_t(w) * size_t(h));
-  double dOurs = 0, dTheirs = 0;
-  for (auto _ : state) {
-    const clk::time_point t0 = clk::now();
-    rect s = {0, 0, uint32_t(w), uint32_t(h)}, d = {0, 0, 0, 0};
-    ours.dc.Blit(GFXMOV, src.dc, s, d, 255);
-    const clk::time_point t1 = clk::now();
-    memcpy(vTheirs.data(), src.vPixels.data(), vTheirs.size() * 4);
-    benchmark::ClobberMemory();
-    const clk::time_point t2 = clk::now();
-    dOurs += Seconds(t0, t1);
-    dTheirs += Seconds(t1, t2);
-    state.SetIterationTime(Seconds(t0, t1));
-  }
-  state.counters["x_memcpy"] = dTheirs > 0 ? dOurs / dTheirs : 0;
+  state.counters["x_memcpy"] = Alternate(
+      state,
+      [&] {
+        rect s = {0, 0, uint32_t(w), uint32_t(h)}, d = {0, 0, 0, 0};
+        ours.dc.Blit(GFXMOV, src.dc, s, d, 255);
+      },
+      [&] { memcpy(vTheirs.data(), src.vPixels.data(), vTheirs.size() * 4); });
+  state.SetBytesProcessed(int64_t(state.iterations()) * w * h * 4);
 }
 
-#define SIZES ->Args({1024, 768})->Args({200, 100})->UseManualTime()->Unit(benchmark::kMicrosecond)
+#define SIZES \
+  ->Args({1024, 768})->Args({200, 100})->ArgNames({"w", "h"})->UseManualTime()->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_FillOver) SIZES;
 BENCHMARK(BM_FillCopy) SIZES;
 BENCHMARK(BM_BlitCopy) SIZES;
 BENCHMARK(BM_BlitOver) SIZES;
 BENCHMARK(BM_BlitOverAlpha) SIZES;
 BENCHMARK(BM_BlitRot90) SIZES;
-BENCHMARK(BM_StretchQuarter) SIZES;
 BENCHMARK(BM_BlitCopyVsMemcpy) SIZES;
+BENCHMARK(BM_SubCopyVsPixmanBlt) SIZES;
+BENCHMARK(BM_SubCopyVsMemcpy) SIZES;
+#define STRETCH(sw, sh, dw, dh) \
+  BENCHMARK_CAPTURE(BM_Stretch, sw##x##sh##_to_##dw##x##dh, sw, sh, dw, dh) \
+      ->UseManualTime()->Unit(benchmark::kMicrosecond)
+STRETCH(4096, 3072, 1024, 768);
+STRETCH(800, 400, 200, 100);
+STRETCH(256, 192, 1024, 768);
 
 }  // namespace
