@@ -196,6 +196,15 @@ void StretchPieceDown(const stretchsrc& ss, uint32_t* puDst, int32_t iStepJ, int
     const uint32_t* puRow0 = ss.puCorner + static_cast<ptrdiff_t>(iY0) * ss.iStride;
     const uint32_t* puRow1 = uTy != 0 ? puRow0 + ss.iStride : puRow0;
     const u32x4 ty4 = Splat(uTy);
+    // The next destination row's source rows are fetched while this one is
+    // worked: a shrinking stretch reads far apart rows, which the hardware
+    // does not foresee.
+    int32_t iNextY0 = iY0;
+    uint32_t uNextTy = 0;
+    if (ii + 1 < w.uRows)
+      SplitPos(static_cast<double>(w.iI0 + static_cast<int32_t>(ii) + 1) * ss.dFy, ss.iMaxY, iNextY0, uNextTy);
+    const uint32_t* puNext0 = ss.puCorner + static_cast<ptrdiff_t>(iNextY0) * ss.iStride;
+    const uint32_t* puNext1 = uNextTy != 0 ? puNext0 + ss.iStride : puNext0;
     auto pair = [](const uint32_t* puRow, const int32_t* x) {
       uint64_t q0, q1;
       memcpy(&q0, puRow + x[0], 8);
@@ -208,6 +217,8 @@ void StretchPieceDown(const stretchsrc& ss, uint32_t* puDst, int32_t iStepJ, int
     auto run = [&](auto bVertical) {
       for (uint32_t jj = 0; jj < uPairs; jj += 4) {
         const int32_t* x = &vX0[jj];
+        __builtin_prefetch(puNext0 + x[0]);
+        __builtin_prefetch(puNext1 + x[0]);
         u32x4 v01 = pair(puRow0, x), v23 = pair(puRow0, x + 2);
         if (bVertical) {
           v01 = Lerp4(pair(puRow1, x), v01, ty4);
