@@ -1,6 +1,7 @@
 #include "gfx/blend.h"
 
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "gfx/pixel4.h"
@@ -245,45 +246,58 @@ void RowsMulAlpha(uint32_t uW, uint32_t uRows, int32_t iDstRowSkip, int32_t iDst
 }
 
 void FillSpan(uint32_t* puDst, uint32_t uCount, uint32_t uColor, uint32_t uMode) {
+  FillRows(puDst, uCount, 1, 0, uColor, uMode);
+}
+
+void FillRows(uint32_t* puDst, uint32_t uCount, uint32_t uRows, int32_t iStride, uint32_t uColor, uint32_t uMode) {
   if (uMode == GFXBLEND_OVEROPQ) uMode = GFXBLEND_OVER;
+  // Rows that follow each other without a gap are one run.
+  if (uRows > 1 && iStride == static_cast<int32_t>(uCount) && uCount <= UINT32_MAX / uRows) {
+    uCount *= uRows;
+    uRows = 1;
+  }
   if (uMode == GFXBLEND_OVER) {
     if (uColor == 0) return;
     if (Alpha(uColor) != 255) {
       // The inverse source alpha and the colour stay in registers; sixteen
       // pixels per pass.
-      uint32_t x = 0;
-      if (HAVE_VECTOR) {
-        const u32x4 ia = Splat(255 - Alpha(uColor));
-        const u32x4 s = Splat(uColor);
-        for (; x + 16 <= uCount; x += 16) {
-          __builtin_prefetch(puDst + x + 64);
-          for (uint32_t k = 0; k < 16; k += 4)
-            Store4(puDst + x + k, AddPixel4(s, MulPixel4(Load4(puDst + x + k), ia)));
-        }
-        for (; x + 4 <= uCount; x += 4) Store4(puDst + x, AddPixel4(s, MulPixel4(Load4(puDst + x), ia)));
-      }
       const uint32_t uInv = 255 - Alpha(uColor);
-      for (; x < uCount; ++x) puDst[x] = AddPixel(uColor, MulPixel(puDst[x], uInv));
+      for (uint32_t r = 0; r < uRows; ++r, puDst += iStride) {
+        uint32_t x = 0;
+        if (HAVE_VECTOR) {
+          const u32x4 ia = Splat(uInv);
+          const u32x4 s = Splat(uColor);
+          for (; x + 16 <= uCount; x += 16) {
+            __builtin_prefetch(puDst + x + 64);
+            for (uint32_t k = 0; k < 16; k += 4)
+              Store4(puDst + x + k, AddPixel4(s, MulPixel4(Load4(puDst + x + k), ia)));
+          }
+          for (; x + 4 <= uCount; x += 4) Store4(puDst + x, AddPixel4(s, MulPixel4(Load4(puDst + x), ia)));
+        }
+        for (; x < uCount; ++x) puDst[x] = AddPixel(uColor, MulPixel(puDst[x], uInv));
+      }
       return;
     }
     uMode = GFXBLEND_COPY;  // opaque over gives the colour itself
   }
   if (uMode == GFXBLEND_COPY) {
-    uint32_t x = 0;
-    if (HAVE_VECTOR) {
-      const u32x4 c = Splat(uColor);
-      for (; x + 16 <= uCount; x += 16) {
-        Store4(puDst + x, c);
-        Store4(puDst + x + 4, c);
-        Store4(puDst + x + 8, c);
-        Store4(puDst + x + 12, c);
+    const u32x4 c = Splat(uColor);
+    for (uint32_t r = 0; r < uRows; ++r, puDst += iStride) {
+      uint32_t x = 0;
+      if (HAVE_VECTOR && uCount >= 8) {
+        // Aligned stores, two cache lines per pass.
+        for (; (reinterpret_cast<uintptr_t>(puDst + x) & 15) != 0; ++x) puDst[x] = uColor;
+        for (; x + 32 <= uCount; x += 32)
+          for (uint32_t k = 0; k < 32; k += 4) Store4(puDst + x + k, c);
+        for (; x + 4 <= uCount; x += 4) Store4(puDst + x, c);
       }
+      for (; x < uCount; ++x) puDst[x] = uColor;
     }
-    for (; x < uCount; ++x) puDst[x] = uColor;
     return;
   }
   const gfx::pixelfn pfn = vBlendPixel[uMode < GFXBLEND_COUNT ? uMode : GFXBLEND_NONE];
-  for (uint32_t x = 0; x < uCount; ++x) puDst[x] = pfn(uColor, puDst[x], 255);
+  for (uint32_t r = 0; r < uRows; ++r, puDst += iStride)
+    for (uint32_t x = 0; x < uCount; ++x) puDst[x] = pfn(uColor, puDst[x], 255);
 }
 
 }  // namespace gfx

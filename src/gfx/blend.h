@@ -90,6 +90,8 @@ uint32_t LerpPixel(uint32_t a, uint32_t b, uint32_t t);
 // Fills uCount pixels from puDst with the colour in the given mode at full
 // alpha; mode 4 is carried out as mode 2 (a fill never forces alpha 255).
 void FillSpan(uint32_t* puDst, uint32_t uCount, uint32_t uColor, uint32_t uMode);
+// FillSpan on uRows rows iStride pixels apart, the mode resolved once.
+void FillRows(uint32_t* puDst, uint32_t uCount, uint32_t uRows, int32_t iStride, uint32_t uColor, uint32_t uMode);
 
 }  // namespace gfx
 

@@ -611,7 +611,7 @@ void gfxdc_sw::FillRect(rect& r) {
     rect piece = r;
     if (!gfx::IntersectRect(piece, m_rgnClip.GetRect(k))) continue;
     uint32_t* p = PixelAddr(piece.x, piece.y);
-    for (uint32_t v = 0; v < piece.h; ++v, p += m_iStride) gfx::FillSpan(p, piece.w, m_uBgColor, uMode);
+    gfx::FillRows(p, piece.w, piece.h, m_iStride, m_uBgColor, uMode);
   }
 }
 
