@@ -528,6 +528,12 @@ void CoverOver(uint32_t* puDst, const uint32_t* puRow, int32_t mx, uint32_t n, c
   };
   for (; u < n && ((mx + int32_t(u)) & 7); ++u) one((puRow[(mx + int32_t(u)) >> 3] >> (4 * ((mx + u) & 7))) & 7);
   if (HAVE_VECTOR) {
+    typedef uint64_t u64x2 __attribute__((vector_size(16)));
+    // The scaled colours of two neighbouring pixels by their two nibbles,
+    // so that four pixels take two loads.
+    uint64_t auPair[0x78];
+    for (uint32_t hi = 0; hi < 8; ++hi)
+      for (uint32_t lo = 0; lo < 8; ++lo) auPair[hi << 4 | lo] = puScaled[lo] | uint64_t(puScaled[hi]) << 32;
     // Four pixels of full coverage in an opaque colour take the colour.
     const uint32_t uFull = Alpha(puScaled[4]) == 255 ? 0x4444u : 0x10000u;
     const u32x4 full = Splat(puScaled[4]);
@@ -537,7 +543,7 @@ void CoverOver(uint32_t* puDst, const uint32_t* puRow, int32_t mx, uint32_t n, c
         Store4(p, full);
         return;
       }
-      const u32x4 s = {puScaled[v & 7], puScaled[(v >> 4) & 7], puScaled[(v >> 8) & 7], puScaled[v >> 12]};
+      const u32x4 s = reinterpret_cast<u32x4>(u64x2{auPair[v & 0x77], auPair[v >> 8]});
       Store4(p, Over4(s, Load4(p)));
     };
     for (; u + 8 <= n; u += 8) {
