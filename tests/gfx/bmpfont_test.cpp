@@ -489,6 +489,12 @@ TEST(BmpFont, DrawnPixelsStayTheSame) {
     if (bPrint) printf("case %zu: 0x%016llxull\n", i, static_cast<unsigned long long>(Digest(px)));
     EXPECT_EQ(Digest(px), c.uDigest) << "case " << i;
   }
+  // Text running off the right end of the 1,024-pixel scratch.
+  std::vector<uint32_t> px(1100 * 30, 0xFF102030u);
+  gfxdc dc(px.data(), 1100, 30, 1100);
+  bmpfont::DrawText(&dc, 1003, 2, 0, L"Wide 한글", vFontDefault);
+  if (bPrint) printf("edge: 0x%016llxull\n", static_cast<unsigned long long>(Digest(px)));
+  EXPECT_EQ(Digest(px), 0x7f352c2ac4d1f1a6ull);
 }
 
 }  // namespace
