@@ -44,11 +44,11 @@ struct glyphink {
   const uint32_t* apuSpread[2];
 };
 
-// The glyph records of the five compiled-in fonts, made on first use, and
-// the blocks that hold their spread rows. Fonts of other origin (tests
-// build their own) are worked out on every draw: their data may change.
+// The glyph records of the five compiled-in fonts, made on first use (their
+// spread rows live in the blocks of SpreadWords). Fonts of other origin
+// (tests build their own) are worked out on every draw: their data may
+// change.
 struct fontcache {
-  const bmpfont* pFont;
   glyphink* pGlyphs;
   uint32_t uGlyphs;
   // For code points below 0x10000, per 16 of them: the ranges [lo, hi) that
@@ -70,7 +70,6 @@ fontcache* CacheOf(const bmpfont* pFont) {
         const uint32_t uEnd = r.uFirstWidth + (r.uLast - r.uFirst) + 1;
         if (uEnd > n) n = uEnd;
       }
-      fc.pFont = pFont;
       fc.pGlyphs = new glyphink[n]();
       fc.uGlyphs = n;
       fc.puBuckets = new uint16_t[2 * BUCKETS];
@@ -466,11 +465,11 @@ int32_t LineOffset(const layout& lo, int32_t iLineWidth) {
   }
 }
 
-// The line loop shared by both ways of drawing: calls glyph(g, sx, sy) for
-// every glyph with a cell, sx and sy the sample of its cell's top-left
-// relative to the scratch (upright; rotated cells get the pen and the line
-// offset instead), skipping lines wholly outside [iSpan0, iSpan1) across
-// the line direction.
+// The line loop shared by both ways of drawing: calls glyph(g, along,
+// across) for every glyph with a cell, along and across the upright offset
+// of its cell's top-left from the anchor in samples (the pen plus the
+// line's justification, and the line's offset), skipping lines wholly
+// outside [iSpan0, iSpan1) across the line direction.
 template <typename F>
 void ForEachGlyph(const layout& lo, int32_t X, int32_t Y, int32_t iSpan0, int32_t iSpan1, F glyph) {
   const bmpfont* pFont = lo.pFont;
