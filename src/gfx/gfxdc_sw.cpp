@@ -189,13 +189,17 @@ void StretchPieceDown(const stretchsrc& ss, uint32_t* puDst, int32_t iStepJ, int
     if (vX0[jj] < ss.iMaxX) uPairs = jj + 1;
   }
   uPairs &= ~3u;
+  std::vector<uint32_t> vTx16(uPairs), vItx16(uPairs);
+  for (uint32_t jj = 0; jj < uPairs; ++jj) {
+    vTx16[jj] = vTx[jj] | vTx[jj] << 16;
+    vItx16[jj] = (255 - vTx[jj]) | (255 - vTx[jj]) << 16;
+  }
   for (uint32_t ii = 0; ii < w.uRows; ++ii) {
     int32_t iY0;
     uint32_t uTy;
     SplitPos(static_cast<double>(w.iI0 + static_cast<int32_t>(ii)) * ss.dFy, ss.iMaxY, iY0, uTy);
     const uint32_t* puRow0 = ss.puCorner + static_cast<ptrdiff_t>(iY0) * ss.iStride;
     const uint32_t* puRow1 = uTy != 0 ? puRow0 + ss.iStride : puRow0;
-    const u32x4 ty4 = Splat(uTy);
     // The next destination row's source rows are fetched while this one is
     // worked: a shrinking stretch reads far apart rows, which the hardware
     // does not foresee.
@@ -214,19 +218,35 @@ void StretchPieceDown(const stretchsrc& ss, uint32_t* puDst, int32_t iStepJ, int
     // Stored straight into a copy's destination row, else into vOut first.
     const bool bDirect = bCopy && iStepJ == 1;
     uint32_t* puOut = bDirect ? puDst + static_cast<ptrdiff_t>(ii) * iStepI : vOut.data();
+    // Channels are worked as 16-bit lanes from the loads to the store: the
+    // low bytes (blue, red) of the four left and four right pixels, and
+    // the high bytes (green, alpha), with the weights of each pixel spread
+    // over its two lanes ahead of the rows.
+    const u16x8 ty16 = reinterpret_cast<u16x8>(Splat(uTy | uTy << 16));
+    const u16x8 ity16 = reinterpret_cast<u16x8>(Splat((255 - uTy) | (255 - uTy) << 16));
     auto run = [&](auto bVertical) {
       for (uint32_t jj = 0; jj < uPairs; jj += 4) {
         const int32_t* x = &vX0[jj];
         __builtin_prefetch(puNext0 + x[0]);
         __builtin_prefetch(puNext1 + x[0]);
-        u32x4 v01 = pair(puRow0, x), v23 = pair(puRow0, x + 2);
+        const u32x4 a01 = pair(puRow0, x), a23 = pair(puRow0, x + 2);
+        const u16x8 l0 = reinterpret_cast<u16x8>(__builtin_shuffle(a01, a23, u32x4{0, 2, 4, 6}));
+        const u16x8 r0 = reinterpret_cast<u16x8>(__builtin_shuffle(a01, a23, u32x4{1, 3, 5, 7}));
+        u16x8 llo = l0 & 0xFF, lhi = l0 >> 8, rlo = r0 & 0xFF, rhi = r0 >> 8;
         if (bVertical) {
-          v01 = Lerp4(pair(puRow1, x), v01, ty4);
-          v23 = Lerp4(pair(puRow1, x + 2), v23, ty4);
+          const u32x4 b01 = pair(puRow1, x), b23 = pair(puRow1, x + 2);
+          const u16x8 l1 = reinterpret_cast<u16x8>(__builtin_shuffle(b01, b23, u32x4{0, 2, 4, 6}));
+          const u16x8 r1 = reinterpret_cast<u16x8>(__builtin_shuffle(b01, b23, u32x4{1, 3, 5, 7}));
+          llo = Mul255(l1 & 0xFF, ty16) + Mul255(llo, ity16);
+          lhi = Mul255(l1 >> 8, ty16) + Mul255(lhi, ity16);
+          rlo = Mul255(r1 & 0xFF, ty16) + Mul255(rlo, ity16);
+          rhi = Mul255(r1 >> 8, ty16) + Mul255(rhi, ity16);
         }
-        const u32x4 l = __builtin_shuffle(v01, v23, u32x4{0, 2, 4, 6});
-        const u32x4 r = __builtin_shuffle(v01, v23, u32x4{1, 3, 5, 7});
-        Store4(puOut + jj, Lerp4(r, l, Load4(&vTx[jj])));
+        const u16x8 tx16 = reinterpret_cast<u16x8>(Load4(&vTx16[jj]));
+        const u16x8 itx16 = reinterpret_cast<u16x8>(Load4(&vItx16[jj]));
+        const u16x8 lo = Mul255(rlo, tx16) + Mul255(llo, itx16);
+        const u16x8 hi = Mul255(rhi, tx16) + Mul255(lhi, itx16);
+        Store4(puOut + jj, reinterpret_cast<u32x4>(lo | (hi << 8)));
       }
     };
     if (uTy != 0)
