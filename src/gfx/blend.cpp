@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+#include <wchar.h>
 
 #include "gfx/pixel4.h"
 
@@ -281,16 +282,18 @@ void FillRows(uint32_t* puDst, uint32_t uCount, uint32_t uRows, int32_t iStride,
     uMode = GFXBLEND_COPY;  // opaque over gives the colour itself
   }
   if (uMode == GFXBLEND_COPY) {
+    if (LIBC_FILL) {
+      static_assert(sizeof(wchar_t) == sizeof(uint32_t), "wchar_t holds a pixel");
+      wchar_t wc;
+      memcpy(&wc, &uColor, sizeof wc);
+      for (uint32_t r = 0; r < uRows; ++r, puDst += iStride) wmemset(reinterpret_cast<wchar_t*>(puDst), wc, uCount);
+      return;
+    }
     const u32x4 c = Splat(uColor);
     for (uint32_t r = 0; r < uRows; ++r, puDst += iStride) {
       uint32_t x = 0;
-      if (HAVE_VECTOR && uCount >= 8) {
-        // Aligned stores, two cache lines per pass.
-        for (; (reinterpret_cast<uintptr_t>(puDst + x) & 15) != 0; ++x) puDst[x] = uColor;
-        for (; x + 32 <= uCount; x += 32)
-          for (uint32_t k = 0; k < 32; k += 4) Store4(puDst + x + k, c);
-        for (; x + 4 <= uCount; x += 4) Store4(puDst + x, c);
-      }
+      for (; x + 16 <= uCount; x += 16)
+        for (uint32_t k = 0; k < 16; k += 4) Store4(puDst + x + k, c);
       for (; x < uCount; ++x) puDst[x] = uColor;
     }
     return;

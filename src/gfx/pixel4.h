@@ -24,6 +24,16 @@ constexpr bool HAVE_VECTOR = true;
 constexpr bool HAVE_VECTOR = false;
 #endif
 
+// Whether colour fills go through the C library's fill of 32-bit words
+// (wchar_t on Linux): glibc picks the widest store loop of the host CPU at
+// run time, while on ARM it stores a word at a time and the NEON loop of
+// the fills is wider.
+#if defined(__ARM_NEON)
+constexpr bool LIBC_FILL = false;
+#else
+constexpr bool LIBC_FILL = true;
+#endif
+
 typedef uint32_t u32x4 __attribute__((vector_size(16)));
 typedef uint16_t u16x8 __attribute__((vector_size(16)));
 typedef uint8_t u8x16 __attribute__((vector_size(16)));
