@@ -2,6 +2,7 @@
 
 #include <wchar.h>
 
+#include <new>
 #include <vector>
 
 #include "base/dbg.h"
@@ -70,9 +71,11 @@ fontcache* CacheOf(const bmpfont* pFont) {
         const uint32_t uEnd = r.uFirstWidth + (r.uLast - r.uFirst) + 1;
         if (uEnd > n) n = uEnd;
       }
-      fc.pGlyphs = new glyphink[n]();
+      // Allocated once per font and kept; without them no text draws.
+      fc.pGlyphs = new (std::nothrow) glyphink[n]();
+      fc.puBuckets = new (std::nothrow) uint16_t[2 * BUCKETS];
+      DBG_ASSERT(fc.pGlyphs != nullptr && fc.puBuckets != nullptr);
       fc.uGlyphs = n;
-      fc.puBuckets = new uint16_t[2 * BUCKETS];
       uint32_t lo = 0, hi = 0;
       for (uint32_t b = 0; b < BUCKETS; ++b) {
         while (lo < pFont->m_uRangeCount && pFont->m_pRanges[lo].uLast < 16 * b) ++lo;
@@ -326,7 +329,8 @@ std::vector<uint32_t*> vSpreadBlocks;  // kept so that they stay reachable
 uint32_t* SpreadWords(uint32_t n) {
   if (n > SPREAD_BLOCK) return nullptr;
   if (vuSpreadUsed + n > SPREAD_BLOCK) {
-    vpSpreadBlock = new uint32_t[SPREAD_BLOCK];
+    vpSpreadBlock = new (std::nothrow) uint32_t[SPREAD_BLOCK];
+    DBG_ASSERT(vpSpreadBlock != nullptr);
     vSpreadBlocks.push_back(vpSpreadBlock);
     vuSpreadUsed = 0;
   }
