@@ -237,7 +237,7 @@ TEST_F(LinuxGfx, FlipsPostedBeforeThePanThreadWakesBecomeOnePan) {
   pScreen->Flip();
   fbsim::HoldPans(false);
   ASSERT_TRUE(fbsim::WaitPansDone(2, WAIT_MS));
-  EXPECT_TRUE(pScreen->IsFlipDone());
+  EXPECT_TRUE(WaitFlipDone(*pScreen));  // the thread counts the pan just after it returns
   // One more flip marks the end: had the two flips made two pans, the
   // third pan would go to buffer 2 again instead of buffer 0.
   pScreen->Flip();
