@@ -1,6 +1,7 @@
 #include "images.h"
 
 #include <gtest/gtest.h>
+#include <semaphore.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -44,6 +45,22 @@ std::vector<uint32_t> ImageEvents() {
 }
 
 int RefuseThread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return 11; }
+
+// A loader thread that waits at a gate before it starts its work, so a test
+// can ask while the loader is certainly busy.
+sem_t vGate;
+void* (*vpfnGated)(void*) = nullptr;
+void* vpGatedArg = nullptr;
+void* GateThenRun(void*) {
+  while (sem_wait(&vGate) != 0) {
+  }
+  return vpfnGated(vpGatedArg);
+}
+int GatedThread(pthread_t* pThread, const pthread_attr_t* pAttr, void* (*pfn)(void*), void* pArg) {
+  vpfnGated = pfn;
+  vpGatedArg = pArg;
+  return pthread_create(pThread, pAttr, GateThenRun, nullptr);
+}
 
 class ImagesTest : public testing::Test {
  protected:
@@ -266,17 +283,19 @@ TEST_F(ImagesTest, LoaderThreadTakesOneRequestAtATime) {
   ra.pTarget = &a;
   rb.pTarget = &b;
   rc.pTarget = &c;
+  ASSERT_EQ(sem_init(&vGate, 0, 0), 0);
+  osthread::vpfnCreate = GatedThread;
   ASSERT_TRUE(images::RequestImage(IMGCAT_FLAVOR_GFX, 0, ra));
+  osthread::vpfnCreate = pthread_create;
   EXPECT_EQ(ra.bDone, 0);
   // Busy: a file request is refused and leaves the first untouched; an
   // index without an entry is answered at once.
-  if (!ra.bDone) {
-    EXPECT_FALSE(images::RequestImage(IMGCAT_FLAVOR_GFX, 1, rb));
-    EXPECT_EQ(rb.bDone, 0);
-  }
+  EXPECT_FALSE(images::RequestImage(IMGCAT_FLAVOR_GFX, 1, rb));
+  EXPECT_EQ(rb.bDone, 0);
   ASSERT_TRUE(images::RequestImage(IMGCAT_FLAVOR_GFX, 7, rc));
   EXPECT_EQ(rc.bDone, 1);
   EXPECT_TRUE(IsPlaceholder(images::GetImage(IMGCAT_FLAVOR_GFX, 7)));
+  sem_post(&vGate);
   ASSERT_TRUE(WaitDone(ra));
   EXPECT_EQ(a.GetWidth(), 30u);
   // A background load never changes what GetImage gives.
