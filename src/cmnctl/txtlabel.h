@@ -47,6 +47,8 @@ class txtlabel : public txtctl {
 
   uint32_t GetOrientation() const { return m_uOrient; }
   uint32_t GetTextColour() const { return m_uTextColour; }
+  int32_t GetHAlign() const { return m_iHAlign; }
+  uint32_t GetVAlign() const { return m_uVAlign; }
 
  private:
   rect InnerRect() const;
