@@ -221,21 +221,28 @@ void screenman::PredictClientRect(rect* pOut, uint32_t uFlags, uint32_t uCustomK
 
 // ---- keypad choice ----
 
+uint32_t screenman::ScoreKeypad(keypad* pKeypad, uint32_t uFlags, uint32_t uCustomKeys, uint32_t* puMatched,
+                                uint32_t* puUnmatched) {
+  uint32_t f = uFlags;
+  uint32_t c = uCustomKeys;
+  *puMatched = 0;
+  *puUnmatched = 0;
+  pKeypad->QueryFit(&f, &c, puMatched, puUnmatched);
+  uint32_t uScore = 5 * (c < uCustomKeys ? c : uCustomKeys);
+  for (uint32_t b = 0; b < 32; ++b)
+    if (f & uFlags & (1u << b)) uScore += KEYPAD_SCORE_WEIGHTS[b];
+  return uScore;
+}
+
 keypad* screenman::ChooseKeypad(uint32_t uFlags, uint32_t uCustomKeys) {
   if (!uFlags && !uCustomKeys) return nullptr;
   keypad* pBest = nullptr;
   uint32_t uBest = 0;
-  for (const panelentry& e : m_vPanels) {
-    if (!e.m_bKeypad) continue;
-    keypad* pKeypad = static_cast<keypad*>(e.m_pPanel);
-    uint32_t f = uFlags;
-    uint32_t c = uCustomKeys;
-    uint32_t uMatched = 0;
-    uint32_t uUnmatched = 0;
-    pKeypad->QueryFit(&f, &c, &uMatched, &uUnmatched);
-    uint32_t uScore = 5 * (c < uCustomKeys ? c : uCustomKeys);
-    for (uint32_t b = 0; b < 32; ++b)
-      if (f & uFlags & (1u << b)) uScore += KEYPAD_SCORE_WEIGHTS[b];
+  for (size_t i = 0; i < m_vPanels.size(); ++i) {
+    if (!m_vPanels[i].m_bKeypad) continue;
+    keypad* pKeypad = static_cast<keypad*>(m_vPanels[i].m_pPanel);
+    uint32_t uMatched, uUnmatched;
+    const uint32_t uScore = ScoreKeypad(pKeypad, uFlags, uCustomKeys, &uMatched, &uUnmatched);
     // An equal score goes to a later keypad only when it matches nothing
     // but offers something, so a keypad is found for every request.
     if (uScore > uBest || (uScore == uBest && uMatched == 0 && uUnmatched != 0)) {

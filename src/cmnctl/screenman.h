@@ -83,6 +83,9 @@ class screenman {
   virtual void OnClientRect();
   // The best docked keypad for flags and count; null for (0, 0).
   virtual keypad* ChooseKeypad(uint32_t uFlags, uint32_t uCustomKeys);
+  // A keypad's choice score for the request, with its fit measures.
+  static uint32_t ScoreKeypad(keypad* pKeypad, uint32_t uFlags, uint32_t uCustomKeys, uint32_t* puMatched,
+                              uint32_t* puUnmatched);
 
   void SetLayoutCallback(layoutcallback pfnCallback, void* pContext);
 
