@@ -6,6 +6,7 @@ namespace pages {
 
 namespace {
 const listener* vpListener = nullptr;
+control* vpDialog = nullptr;
 }  // namespace
 
 void PostEvent(int iPage, uint32_t uCode, uint32_t uArg1, uint32_t uArg2) {
@@ -18,5 +19,15 @@ void SetMainPage(uint32_t uMainIdx) {
 }
 
 void SetListener(const listener* pListener) { vpListener = pListener; }
+
+bool OpenDialog(control* pDialog) {
+  if (vpDialog || !pDialog) return false;
+  vpDialog = pDialog;
+  return true;
+}
+
+void CloseDialog() { vpDialog = nullptr; }
+
+cmnctl::screenman* GetDialogScreenMan() { return nullptr; }
 
 }  // namespace pages

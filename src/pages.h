@@ -6,6 +6,11 @@
 
 #include <stdint.h>
 
+class control;
+namespace cmnctl {
+class screenman;
+}
+
 constexpr uint32_t PAGES_MAIN_COUNT = 1;
 
 namespace pages {
@@ -23,5 +28,14 @@ struct listener {
 };
 // The listener (null: none); it must outlive its installation.
 void SetListener(const listener* pListener);
+
+// The one modal dialog above the current page: false (nothing changes)
+// while a dialog is open. Until the framework exists only the dialog and
+// its open state are kept; showing it is left to its host.
+bool OpenDialog(control* pDialog);
+void CloseDialog();
+// The screen manager dialogs are built on; null while no screen manager
+// exists.
+cmnctl::screenman* GetDialogScreenMan();
 
 }  // namespace pages
