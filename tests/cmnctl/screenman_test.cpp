@@ -11,6 +11,7 @@
 
 #include "cmnctl/keypad.h"
 #include "cmnctl/panel.h"
+#include "gfx/bmpfont.h"
 #include "support/uiscreen.h"
 #include "winman/notifycode.h"
 
@@ -66,6 +67,25 @@ bool Same(const rect& a, const rect& b) { return a.x == b.x && a.y == b.y && a.w
 
 std::string Str(const rect& r) {
   return "{" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," + std::to_string(r.h) + "}";
+}
+
+// The description is copied whole with its fonts and level table as
+// pointers, so a manager keeps them whatever becomes of the caller's record.
+TEST(ScreenMan, KeepsItsOwnCopyOfTheDescription) {
+  scrndesc d = *TestScrnDesc();
+  screenman man(&d, 5);
+  d.m_aStyles[txtstyle::LARGE].m_pFont = nullptr;
+  d.m_uCellW = 7;
+  EXPECT_EQ(man.GetStyle(txtstyle::LARGE).m_pFont, vFontMedium);
+  EXPECT_EQ(man.GetStyle(txtstyle::SMALL).m_uHeight, 19u);
+  EXPECT_EQ(man.GetDefaultFont(), vFontSmall);
+  ASSERT_EQ(man.GetDesc().m_uLevelCount, 3u);
+  EXPECT_EQ(man.GetDesc().m_pLevels[0].m_pFont, vFontLarge);
+  EXPECT_EQ(man.GetDesc().m_pLevels[2].m_iSpaceAfterLabel, -3);
+  EXPECT_EQ(man.GetCellX(5), 50u);
+  rect r;
+  man.GetScreenRect(&r);
+  EXPECT_TRUE(r.w == 1024 && r.h == 768);
 }
 
 TEST(ScreenMan, PanelsDockBySideAndOrder) {

@@ -54,7 +54,11 @@ TEST(TxtLabel, EachOrientationPutsThePhraseAtItsLogicalTopLeftAndFollowsTheLangu
     cmnctl::txtlabel label(&man, t.uOrient, &page);
     label.SetRect({0, 0, 240, 160});
     label.SetAlign(0, BMPFONT_DRAW_TOP);
-    label.SetPhrase(155);  // "Discard Changes and Exit"
+    label.SetPhrase(74);  // "{1}: {2} {3}"
+    label.SetParamPhrase(0, 155);  // "Discard Changes and Exit"
+    label.SetParamText(1, L"12");
+    label.SetParamPhrase(2, 28);  // "ml"
+    EXPECT_EQ(label.GetText(), L"Discard Changes and Exit: 12 ml");
     const std::vector<uint32_t> vEn = RenderTree(&page, 240, 160);
     const ink k = InkOf(vEn, 240, 160);
     ASSERT_TRUE(k.Any()) << t.uOrient;
@@ -64,7 +68,7 @@ TEST(TxtLabel, EachOrientationPutsThePhraseAtItsLogicalTopLeftAndFollowsTheLangu
 
     phrases.SetLanguage(L"ko");
     control::Notify(&page, notifydir::DOWN, nullptr, notifycode::LANGUAGE, 0, 0);
-    EXPECT_EQ(label.GetText(), vPhraseTable.GetText(155));
+    EXPECT_EQ(label.GetText(), vPhraseTable.Format(74, vPhraseTable.GetText(155), L"12", vPhraseTable.GetText(28)));
     EXPECT_TRUE(label.IsDirty());
     const std::vector<uint32_t> vKo = RenderTree(&page, 240, 160);
     const ink j = InkOf(vKo, 240, 160);
