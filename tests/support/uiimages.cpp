@@ -33,7 +33,8 @@ uint32_t Unpremultiply(uint32_t u) {
 
 }  // namespace
 
-uiimages::uiimages() {
+uiimages::uiimages(const tmproot* pRoot)
+    : m_pOwnRoot(pRoot ? nullptr : new tmproot), m_root(pRoot ? *pRoot : *m_pOwnRoot) {
   EXPECT_TRUE(m_gal.IsValid());
   EXPECT_TRUE(m_root.IsValid());
   vPhraseTable.BindStatic(PHRASE_LANGUAGES);

@@ -14,6 +14,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ struct uipicture {
 
 class uiimages {
  public:
-  uiimages();
+  // Over a root of its own, or over the test's root (which must outlive it).
+  explicit uiimages(const tmproot* pRoot = nullptr);
   ~uiimages();
   uiimages(const uiimages&) = delete;
   uiimages& operator=(const uiimages&) = delete;
@@ -55,7 +57,8 @@ class uiimages {
   std::string Png(const uipicture& pic);
 
   galharness m_gal;
-  tmproot m_root;
+  std::unique_ptr<tmproot> m_pOwnRoot;
+  const tmproot& m_root;
   std::vector<std::pair<uint32_t, std::string>> m_vMenu;
   bool m_bStarted = false;
 };
