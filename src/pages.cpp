@@ -18,6 +18,11 @@ void SetMainPage(uint32_t uMainIdx) {
   if (vpListener && vpListener->pfnMainPage) vpListener->pfnMainPage(vpListener->pCtx, uMainIdx);
 }
 
+void ShowPage(uint32_t uPage) {
+  DBG_ASSERT(uPage<PAGE_COUNT);
+  if (vpListener && vpListener->pfnShowPage) vpListener->pfnShowPage(vpListener->pCtx, uPage);
+}
+
 void SetListener(const listener* pListener) { vpListener = pListener; }
 
 bool OpenDialog(control* pDialog) {

@@ -150,7 +150,7 @@ bool ReadCommands(std::string& sPending, bool& bOpen) {
 void OnPageEvent(void*, int, uint32_t uCode, uint32_t uArg1, uint32_t) {
   if (uCode == notifycode::POUR_DONE) printf("pour done %u\r\n", uArg1);
 }
-const pages::listener POUR_REPORT = {OnPageEvent, nullptr, nullptr};
+const pages::listener POUR_REPORT = {OnPageEvent, nullptr, nullptr, nullptr};
 
 }  // namespace
 

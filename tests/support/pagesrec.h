@@ -21,5 +21,7 @@ std::vector<call>& Calls();
 void Clear();
 // Number of PostEvent calls with that code.
 unsigned CountEvents(uint32_t uCode);
+// The pages asked for by pages::ShowPage since the start or the last Clear.
+std::vector<uint32_t>& ShownPages();
 
 }  // namespace pagesrec
