@@ -163,7 +163,7 @@ TEST(FlexiBtn, TapsReachThePageOnlyInReadyActiveAndInactive) {
 }
 
 // What happens to a held button while the finger stays down.
-enum holdstep { TO_STATE, HIDE, RESTYLE_TOUCH };
+enum holdstep { TO_STATE, HIDE, RESTYLE_TOUCH, SLIDE_OFF };
 struct holdchange {
   holdstep step;
   int32_t iState;
@@ -190,6 +190,8 @@ TEST(FlexiBtn, AForwardedHoldEndsWithExactlyOneRelease) {
       {"to active and to sold out", 0, {{TO_STATE, 2}, {TO_STATE, 5}}, HELD_AND_RELEASED, HELD_AND_RELEASED},
       {"the button hidden", 0, {{HIDE, 0}}, HELD_AND_RELEASED, HELD_AND_RELEASED},
       {"restyled with a touch image", 0, {{RESTYLE_TOUCH, 0}}, HELD_AND_RELEASED, HELD_AND_RELEASED},
+      {"slid off the button", 0, {{SLIDE_OFF, 0}}, HELD_AND_RELEASED, HELD_AND_RELEASED},
+      {"slid off, then sold out", 0, {{SLIDE_OFF, 0}, {TO_STATE, 4}}, HELD_AND_RELEASED, HELD_AND_RELEASED},
       {"held while not ready, then ready", 1, {{TO_STATE, 0}}, {}, {}},
       {"sold out throughout", 4, {}, {}, {}},
   };
@@ -205,6 +207,7 @@ TEST(FlexiBtn, AForwardedHoldEndsWithExactlyOneRelease) {
       if (ch.step == TO_STATE) f.btn.SetState(ch.iState);
       if (ch.step == HIDE) f.btn.SetVisible(false);
       if (ch.step == RESTYLE_TOUCH) f.btn.SetStyle(&touch);
+      if (ch.step == SLIDE_OFF) f.ui.MoveTo(300, 250);
       f.ui.Frame();
     }
     EXPECT_EQ(f.page.vNotes, c.vAtLift) << c.pszWhat;
