@@ -174,3 +174,27 @@ TEST(ListCtl, NoRowsShowOnlyTheBody) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the machine's turned screen (orientation 5) rows run from right to
+// left and texts are turned a quarter clockwise.
+TEST(ListCtl, LooksRightTurned) {
+  uiphrases texts;
+  galharness gpu;
+  cmnctl::screenman man(TestScrnDesc(), 5);
+  noterec root({0, 0, 240, 420});
+  model m;
+  for (int i = 0; i < 10; ++i) m.vNames.push_back(L"Zone " + std::to_wstring(i));
+  listctl list(&man, 5, &root, 6);
+  list.SetRect({0, 0, 240, 420});
+  list.SetCellProvider(&model::Cell, &m);
+  list.SetColumnCount(2);
+  list.SetColumn(0, 250, nullptr);
+  list.ShowHeader(true);
+  list.SetRowCount(10);
+  list.SelectRow(1);
+  EXPECT_TRUE(TreeMatchesGolden("cmnctl/listctl-turned", &root, 240, 420));
+}
+
+}  // namespace

@@ -238,3 +238,22 @@ TEST(NumEdit, LooksRight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumEdit, LooksRightTurned) {
+  uiphrases texts;
+  cmnctl::screenman man(TestScrnDesc(), 5);
+  noterec root({0, 0, 140, 340});
+  numedit edit(&man, 5, &root, 5);
+  edit.SetRect({10, 10, 50, 150});
+  edit.SetValue(42.5f);
+  numedit left(&man, 5, &root, 6);
+  left.SetRect({70, 10, 50, 150});
+  left.SetLeftAlign(true);
+  left.BeginEntry();
+  TypeKeys(man, "7");
+  EXPECT_TRUE(TreeMatchesGolden("cmnctl/numedit-turned", &root, 140, 340));
+}
+
+}  // namespace
