@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cmnctl/keypad.h"
 #include "cmnctl/numedit.h"
+#include "cmnctl/numpad.h"
 #include "cmnctl/screenman.h"
 #include "support/galharness.h"
 #include "support/noterec.h"
@@ -21,13 +21,6 @@ namespace {
 using cmnctl::scroller;
 
 std::vector<int> R(const rect& r) { return {r.x, r.y, static_cast<int>(r.w), static_cast<int>(r.h)}; }
-
-// A keypad 300 pixels thick at the bottom of the screen.
-class thickpad : public cmnctl::keypad {
- public:
-  thickpad() : keypad(false, 0x20E5, 2) {}
-  int32_t Layout(uint32_t, uint32_t, bool, uint32_t, uint32_t) override { return 300; }
-};
 
 struct fixture {
   explicit fixture(uint32_t uOrient = 0, const rect& r = {0, 0, 400, 300})
@@ -143,7 +136,7 @@ TEST(Scroller, TheKeypadOpeningBringsTheEditIntoView) {
   uiphrases texts;
   uidriver ui;
   fixture f(0, {0, 100, 400, 600});
-  thickpad pad;
+  numpad pad(31, 29, 30);
   f.man.AddKeypad(&pad, side::BOTTOM, 1);
   f.man.AttachTo(&f.root);
   ui.SetRoot(&f.root);
@@ -154,15 +147,20 @@ TEST(Scroller, TheKeypadOpeningBringsTheEditIntoView) {
   ASSERT_TRUE(edit.IsEditing());
   rect rClient;
   f.man.GetClientRect(&rClient);
-  EXPECT_EQ(rClient.h, 468u);
-  EXPECT_EQ(f.scroll.GetViewLength(), 368u);  // the keypad shortened the view
-  EXPECT_EQ(f.scroll.GetScrollPos(), 550 - 368);
+  EXPECT_EQ(rClient.h, 768u - 432);  // the keypad's 429 pixels and gaps
+  EXPECT_EQ(f.scroll.GetViewLength(), 336u - 100);
+  EXPECT_EQ(f.scroll.GetScrollPos(), 550 - 236);  // the edit's bottom at the view's bottom
   const std::vector<noterec::note> v = f.root.Of(notifycode::EDIT_BEGIN);
   ASSERT_EQ(v.size(), 1u);
   EXPECT_EQ(v[0].pSender, &f.scroll);  // passed on by the scroller
+  ui.Tap(pad.GetKey(0));   // Clear: a tap keeps the text shown
+  ui.Tap(pad.GetKey(11));  // "9": the keys type into the edit above them
+  ui.Tap(pad.GetKey(14));  // Enter
+  EXPECT_EQ(edit.GetValue(), 9.0f);
+  EXPECT_EQ(f.root.Of(notifycode::EDIT_DONE).back(), (noterec::note{&edit, notifycode::EDIT_DONE, 4, 0}));
   f.man.EndEdit(&edit);
   EXPECT_EQ(f.scroll.GetViewLength(), 600u);
-  EXPECT_EQ(f.scroll.GetScrollPos(), 550 - 368);
+  EXPECT_EQ(f.scroll.GetScrollPos(), 550 - 236);
 }
 
 TEST(Scroller, ATurnedScrollerKeepsItsBarAtTheLogicalRight) {
