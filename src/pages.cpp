@@ -1,38 +1,285 @@
 #include "pages.h"
 
 #include "base/dbg.h"
+#include "base/os.h"
+#include "keystroke.h"
+#include "pages/page.h"
+#include "winman/notifycode.h"
+#include "winman/refresh.h"
+#include "winman/simplecontrols.h"
+
+namespace {
+
+const rect SCREEN_RECT = {0, 0, 1024, 768};
+
+// The product's page table by slot: a null maker stands for a page that is
+// not built, which the framework gives its default page.
+const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {};
+
+// The holder of the modal dialog: the current page's root lent to a group
+// (drawn first) and the dialog in a stack above it. Only the dialog's stack
+// is ticked and touched.
+class pagesdlgshim : public controlstack {
+ public:
+  class substack : public controlstack {
+   public:
+    explicit substack(control* pParent) : controlstack(pParent, false, SCREEN_RECT) { SetZ(1); }
+  };
+
+  pagesdlgshim() : controlstack(nullptr, true, SCREEN_RECT), m_group(this), m_sub(this) {}
+
+  void Tick() override { m_sub.Tick(); }
+  int OnGesture(gestureevent* pEvent) override { return m_sub.OnGesture(pEvent); }
+
+  controlgroup m_group;
+  substack m_sub;
+  control* m_pPageRoot = nullptr;
+  control* m_pDialog = nullptr;
+};
+
+struct pagesstate {
+  const pages::listener* m_pListener = nullptr;
+  const pages::pagemaker* m_apfnTable = PRODUCT_TABLE;
+  uint32_t m_uLastActivity = 0;
+  page* m_pCurrentPage = nullptr;
+  bool m_bCreated = false;
+  bool m_bStarted = false;
+  pagesdlgshim* m_pDlgShim = nullptr;
+  pagedefault* m_pDlgShimPage = nullptr;
+  bool m_bDialogOpen = false;
+  page* m_apTable[PAGE_COUNT] = {};
+  page* m_pMainPage = nullptr;
+  page* m_pScreenSaverPage = nullptr;
+  page* m_pSleepPage = nullptr;
+  controlstack* m_pNoAdaPage = nullptr;
+  bool m_bScreenSaverOn = false;
+  bool m_bSleepOn = false;
+  page* m_pSavedPage = nullptr;
+  int m_iCurrentValve = -1;
+};
+pagesstate vPages;
+
+myscrnman* MainScreenMan() { return nullptr; }
+
+void AttachScreenMan(control*) {}
+
+page* MakePage(uint32_t uSlot) {
+  const pages::pagemaker pfnMake = vPages.m_apfnTable[uSlot];
+  page* pPage = pfnMake ? pfnMake(MainScreenMan()) : nullptr;
+  return pPage ? pPage : new pagedefault(new controlstack(nullptr, false, SCREEN_RECT));
+}
+
+void Post(page* pPage, int iCode) { pages::PostToPage(pPage, false, nullptr, iCode, 0, 0); }
+
+// Page pPage becomes current and takes the display.
+void Switch(page* pPage) {
+  vPages.m_pCurrentPage = pPage;
+  pages::Activate(pPage, true);
+  Post(pPage, notifycode::SHOWN);
+}
+
+}  // namespace
 
 namespace pages {
 
-namespace {
-const listener* vpListener = nullptr;
-control* vpDialog = nullptr;
-}  // namespace
-
-void PostEvent(int iPage, uint32_t uCode, uint32_t uArg1, uint32_t uArg2) {
-  if (vpListener && vpListener->pfnEvent) vpListener->pfnEvent(vpListener->pCtx, iPage, uCode, uArg1, uArg2);
+void Create() {
+  vPages.m_bCreated = true;
+  vPages.m_bStarted = false;
+  vPages.m_pDlgShim = new pagesdlgshim;
+  vPages.m_pDlgShimPage = new pagedefault(vPages.m_pDlgShim);
+  vPages.m_bDialogOpen = false;
+  for (uint32_t u = 0; u < pageid::MAIN; ++u) vPages.m_apTable[u] = MakePage(u);
+  vPages.m_pMainPage = MakePage(pageid::MAIN);
+  vPages.m_apTable[pageid::MAIN] = vPages.m_pMainPage;
+  vPages.m_pScreenSaverPage = MakePage(TABLE_SCREENSAVER);
+  vPages.m_pSleepPage = MakePage(TABLE_SLEEP);
+  vPages.m_pNoAdaPage = new controlstack(nullptr, false, SCREEN_RECT);
+  vPages.m_uLastActivity = os::GetTimeMs();
+  vPages.m_iCurrentValve = -1;
+  vPages.m_pCurrentPage = vPages.m_apTable[pageid::MAIN];
+  vPages.m_bScreenSaverOn = false;
+  vPages.m_bSleepOn = false;
+  vPages.m_pSavedPage = nullptr;
 }
 
-void SetMainPage(uint32_t uMainIdx) {
-  DBG_ASSERT(uMainIdx<PAGES_MAIN_COUNT);
-  if (vpListener && vpListener->pfnMainPage) vpListener->pfnMainPage(vpListener->pCtx, uMainIdx);
+void Start() {
+  if (!vPages.m_bCreated) return;
+  vPages.m_bStarted = true;
+  Activate(vPages.m_pCurrentPage, true);
+  Post(vPages.m_pCurrentPage, notifycode::SHOWN);
+  // A SHOWN handler may have switched pages (a machine that starts locked).
+  Post(vPages.m_pCurrentPage, notifycode::STARTED);
+  winman::SetGestureHook(0, OnGestureHook, nullptr);
+}
+
+void Destroy() {
+  if (!vPages.m_bCreated) return;
+  if (vPages.m_bStarted) winman::SetGestureHook(0, nullptr, nullptr);
+  AttachScreenMan(nullptr);
+  CloseDialog();
+  vPages.m_bCreated = false;
+  vPages.m_bStarted = false;
+  vPages.m_apTable[pageid::MAIN] = nullptr;
+  delete vPages.m_pMainPage;
+  for (page*& pPage : vPages.m_apTable) {
+    delete pPage;
+    pPage = nullptr;
+  }
+  delete vPages.m_pScreenSaverPage;
+  delete vPages.m_pSleepPage;
+  delete vPages.m_pNoAdaPage;
+  delete vPages.m_pDlgShimPage;
+  vPages.m_pMainPage = vPages.m_pScreenSaverPage = vPages.m_pSleepPage = nullptr;
+  vPages.m_pNoAdaPage = nullptr;
+  vPages.m_pDlgShim = nullptr;
+  vPages.m_pDlgShimPage = nullptr;
+  vPages.m_pCurrentPage = vPages.m_pSavedPage = nullptr;
+  vPages.m_bScreenSaverOn = vPages.m_bSleepOn = false;
 }
 
 void ShowPage(uint32_t uPage) {
   DBG_ASSERT(uPage<PAGE_COUNT);
-  if (vpListener && vpListener->pfnShowPage) vpListener->pfnShowPage(vpListener->pCtx, uPage);
+  if (vPages.m_pListener && vPages.m_pListener->pfnShowPage)
+    vPages.m_pListener->pfnShowPage(vPages.m_pListener->pCtx, uPage);
+  if (!vPages.m_bCreated || vPages.m_bDialogOpen) return;
+  Switch(vPages.m_apTable[uPage]);
 }
 
-void SetListener(const listener* pListener) { vpListener = pListener; }
+void SetMainPage(uint32_t uMainIdx) {
+  DBG_ASSERT(uMainIdx<PAGES_MAIN_COUNT);
+  if (vPages.m_pListener && vPages.m_pListener->pfnMainPage)
+    vPages.m_pListener->pfnMainPage(vPages.m_pListener->pCtx, uMainIdx);
+  if (!vPages.m_bCreated) return;
+  page* pOld = vPages.m_apTable[pageid::MAIN];
+  vPages.m_apTable[pageid::MAIN] = vPages.m_pMainPage;
+  Post(vPages.m_pMainPage, notifycode::MAIN_CHANGED);
+  if (pOld != vPages.m_pCurrentPage) return;
+  if (!vPages.m_bStarted)
+    vPages.m_pCurrentPage = vPages.m_apTable[pageid::MAIN];
+  else if (!vPages.m_bDialogOpen)
+    Switch(vPages.m_apTable[pageid::MAIN]);
+}
+
+void PostEvent(int iPage, uint32_t uCode, uint32_t uArg1, uint32_t uArg2) {
+  if (vPages.m_pListener && vPages.m_pListener->pfnEvent)
+    vPages.m_pListener->pfnEvent(vPages.m_pListener->pCtx, iPage, uCode, uArg1, uArg2);
+  if (!vPages.m_bCreated) return;
+  const int iCode = static_cast<int>(uCode), iArg1 = static_cast<int>(uArg1), iArg2 = static_cast<int>(uArg2);
+  if (iPage >= 0 && iPage < static_cast<int>(PAGE_COUNT)) {
+    PostToPage(vPages.m_apTable[iPage], false, nullptr, iCode, iArg1, iArg2);
+  } else if (iPage == -1) {
+    // A handler may destroy the pages (it never does at run time); stop then.
+    for (uint32_t u = 0; u < PAGE_COUNT && vPages.m_bCreated; ++u)
+      PostToPage(vPages.m_apTable[u], false, nullptr, iCode, iArg1, iArg2);
+    if (vPages.m_bCreated) PostToPage(vPages.m_pScreenSaverPage, false, nullptr, iCode, iArg1, iArg2);
+  }
+}
+
+void PostToPage(page* pPage, bool bPageOnly, control* pSender, int iCode, int iArg1, int iArg2) {
+  if (pPage == nullptr) return;
+  pPage->OnMessage(0, pSender, iCode, iArg1, iArg2);
+  if (bPageOnly) return;
+  if (control* pRoot = pPage->GetControl(0)) control::Notify(pRoot, notifydir::DOWN, pSender, iCode, iArg1, iArg2);
+}
+
+void Activate(page* pPage, bool bAttachScreenMan) {
+  control* pRoot = pPage ? pPage->GetControl(0) : nullptr;
+  winman::SetRoot(0, pRoot);
+  if (bAttachScreenMan) AttachScreenMan(pRoot);
+}
+
+void SetScreenSaver(bool bOn) {
+  if (!vPages.m_bCreated || vPages.m_bDialogOpen || vPages.m_bScreenSaverOn == bOn) return;
+  vPages.m_bScreenSaverOn = bOn;
+  if (vPages.m_bSleepOn) return;  // the sleep page stays on top
+  if (bOn) {
+    vPages.m_pSavedPage = vPages.m_pCurrentPage;
+    Activate(vPages.m_pScreenSaverPage, true);
+    Post(vPages.m_pScreenSaverPage, notifycode::SHOWN);
+  } else {
+    Switch(vPages.m_pSavedPage);
+  }
+}
+
+void SetSleep(bool bOn) {
+  if (!vPages.m_bCreated || vPages.m_bDialogOpen || vPages.m_bSleepOn == bOn) return;
+  vPages.m_bSleepOn = bOn;
+  if (bOn) {
+    if (!vPages.m_bScreenSaverOn) vPages.m_pSavedPage = vPages.m_pCurrentPage;
+    Activate(vPages.m_pSleepPage, true);
+    Post(vPages.m_pSleepPage, notifycode::SHOWN);
+  } else if (vPages.m_bScreenSaverOn) {
+    Activate(vPages.m_pScreenSaverPage, true);
+    Post(vPages.m_pScreenSaverPage, notifycode::SHOWN);
+  } else {
+    Switch(vPages.m_pSavedPage);
+  }
+}
 
 bool OpenDialog(control* pDialog) {
-  if (vpDialog || !pDialog) return false;
-  vpDialog = pDialog;
+  if (!vPages.m_bCreated || vPages.m_bDialogOpen || pDialog == nullptr) return false;
+  pagesdlgshim& shim = *vPages.m_pDlgShim;
+  vPages.m_bDialogOpen = true;
+  if (shim.m_pDialog) shim.m_pDialog->SetParent(nullptr);
+  shim.m_pDialog = pDialog;
+  pDialog->SetParent(&shim.m_sub);
+  if (shim.m_pPageRoot) shim.m_pPageRoot->SetParent(nullptr);
+  shim.m_pPageRoot = vPages.m_pCurrentPage ? vPages.m_pCurrentPage->GetControl(0) : nullptr;
+  if (shim.m_pPageRoot) shim.m_pPageRoot->SetParent(&shim.m_group);
+  Activate(vPages.m_pDlgShimPage, false);
   return true;
 }
 
-void CloseDialog() { vpDialog = nullptr; }
+void CloseDialog() {
+  if (!vPages.m_bDialogOpen) return;
+  pagesdlgshim& shim = *vPages.m_pDlgShim;
+  if (shim.m_pDialog) shim.m_pDialog->SetParent(nullptr);
+  if (shim.m_pPageRoot) shim.m_pPageRoot->SetParent(nullptr);
+  shim.m_pDialog = shim.m_pPageRoot = nullptr;
+  vPages.m_bDialogOpen = false;
+  Activate(vPages.m_pCurrentPage, false);
+}
 
 cmnctl::screenman* GetDialogScreenMan() { return nullptr; }
+
+uint32_t GetIdleTime() {
+  const uint32_t uTouch = os::GetElapsedMs(vPages.m_uLastActivity);
+  const uint32_t uKeys = os::GetElapsedMs(keystroke::GetLastActivity());
+  return uTouch < uKeys ? uTouch : uKeys;
+}
+
+void ResetIdleTime() { vPages.m_uLastActivity = os::GetTimeMs(); }
+
+void SetCurrentValve(int iValve) { vPages.m_iCurrentValve = iValve; }
+int GetCurrentValve() { return vPages.m_iCurrentValve; }
+
+int OnGestureHook(void*, gestureevent* pEvent, int (*pfnDeliver)(uint32_t, gestureevent*), uint32_t uScreen) {
+  vPages.m_uLastActivity = os::GetTimeMs();
+  return pfnDeliver(uScreen, pEvent);
+}
+
+void OnLayoutChanged(uint32_t uScreen, int iCode, int iArg1, int iArg2) {
+  if (vPages.m_pCurrentPage == nullptr) return;
+  if (control* pRoot = vPages.m_pCurrentPage->GetControl(uScreen))
+    control::Notify(pRoot, notifydir::DOWN, nullptr, iCode, iArg1, iArg2);
+}
+
+page* GetCurrentPage() { return vPages.m_pCurrentPage; }
+
+page* GetPage(uint32_t uSlot) {
+  if (!vPages.m_bCreated) return nullptr;
+  if (uSlot < PAGE_COUNT) return vPages.m_apTable[uSlot];
+  if (uSlot == TABLE_SCREENSAVER) return vPages.m_pScreenSaverPage;
+  if (uSlot == TABLE_SLEEP) return vPages.m_pSleepPage;
+  return nullptr;
+}
+
+bool IsDialogOpen() { return vPages.m_bDialogOpen; }
+bool IsScreenSaverOn() { return vPages.m_bScreenSaverOn; }
+bool IsSleepOn() { return vPages.m_bSleepOn; }
+
+void SetTable(const pagemaker* apfnMakers) { vPages.m_apfnTable = apfnMakers ? apfnMakers : PRODUCT_TABLE; }
+
+void SetListener(const listener* pListener) { vPages.m_pListener = pListener; }
 
 }  // namespace pages
