@@ -18,6 +18,8 @@
 #include "linux/linuxtouch.h"
 #include "linux/pwm.h"
 #include "mainloop.h"
+#include "pages.h"
+#include "pages/splash.h"
 #include "pour.h"
 #include "secure.h"
 #include "so.h"
@@ -25,6 +27,7 @@
 #include "sysman/sysman.h"
 #include "version.h"
 #include "video.h"
+#include "winman/refresh.h"
 
 namespace {
 
@@ -51,6 +54,7 @@ void ShowSplash() {
   gfxfb* pScreen = vApp.m_apScreen[0];
   if (pScreen == nullptr) return;
   pScreen->BeginFrame(0);
+  splash::Draw(pScreen);
   pScreen->CopyToBackBuffers();
 }
 
@@ -81,21 +85,29 @@ bool StartController(const char* pszSerialPath) {
 }
 
 // Texts, the package cache and the image library (loads stay deferred),
-// and the screen saver: everything the configuration documents feed.
+// every page and the screen saver: everything the configuration documents
+// feed. The pages are built before any configuration is read and fill
+// themselves when shown or told of a change.
 void StartLibraries() {
   vPhraseTable.BindStatic(PHRASE_LANGUAGES);
   pkgcache::Init();
   images::Init();
+  pages::Create();
   ssman::Init();
 }
 
 // The image loads start once the configuration names the images; the
-// screen then clears to opaque black.
+// screen then clears to opaque black, and the window manager takes screen 0
+// and its touch source at 100 frames a second. It draws nothing before a
+// page is current, so the splash stays until then.
 void StartScreen() {
   images::Reload(0x7FFF);
   images::StartLoading();
   for (gfxfb* pScreen : vApp.m_apScreen)
     if (pScreen != nullptr) pScreen->SetBgColorOp(0xFF000000u, 0);
+  winman::Init();
+  winman::BindScreen(0, vApp.m_apScreen[0], touch::GetSource(0));
+  winman::SetFrameRate(100);
 }
 
 void StartServices() {
@@ -119,6 +131,7 @@ void StopDevices() {
 // Shut-down after the configuration failed to load (the loader has already
 // released the XML parser).
 void StopLibraries() {
+  pages::Destroy();
   images::Shutdown();
   pkgcache::CloseAll();
   serial::Close();
@@ -137,7 +150,9 @@ void StopAll() {
   video::Shutdown();
   video::SocketClose();
   secure::ShutdownSecurity();
+  winman::Shutdown();
   touch::Shutdown();
+  pages::Destroy();
   cfg::UnloadConfiguration();
   ssman::Shutdown();
   serial::Close();
@@ -171,6 +186,7 @@ int Run(const char* pszSerialPath) {
   }
   StartScreen();
   StartServices();
+  pages::Start();
   ntp::Init();
   syslog(LOG_NOTICE, "Ready\n");
 
@@ -188,6 +204,7 @@ void Tick() {
   touch::Poll();
   images::Tick();
   keystroke::Tick();
+  winman::Tick();
   lighting::Tick();
   sysman::SocketPoll(0);
   sysman::Tick(0);

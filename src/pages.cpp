@@ -16,6 +16,15 @@ const rect SCREEN_RECT = {0, 0, 1024, 768};
 // not built, which the framework gives its default page.
 const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {};
 
+// The page of a table slot whose page is not built: an empty black screen.
+class defaultscreen : public controlstack {
+ public:
+  defaultscreen() : controlstack(nullptr, false, SCREEN_RECT), m_fill(this, 0xFF000000) {}
+
+ private:
+  controlfill m_fill;
+};
+
 // The holder of the modal dialog: the current page's root lent to a group
 // (drawn first) and the dialog in a stack above it. Only the dialog's stack
 // is ticked and touched.
@@ -66,7 +75,7 @@ void AttachScreenMan(control*) {}
 page* MakePage(uint32_t uSlot) {
   const pages::pagemaker pfnMake = vPages.m_apfnTable[uSlot];
   page* pPage = pfnMake ? pfnMake(MainScreenMan()) : nullptr;
-  return pPage ? pPage : new pagedefault(new controlstack(nullptr, false, SCREEN_RECT));
+  return pPage ? pPage : new pagedefault(new defaultscreen);
 }
 
 void Post(page* pPage, int iCode) { pages::PostToPage(pPage, false, nullptr, iCode, 0, 0); }

@@ -6,9 +6,12 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
+#include "screenshot/fbshot.h"
+#include "support/golden.h"
 #include "support/uimachine.h"
 
 namespace {
@@ -105,6 +108,46 @@ TEST(App, OnlyTheMainThreadTakesTheQuitSignals) {
   EXPECT_GE(uWorkers, 2u);  // at least the pan and GPIO threads
   ui->Signal(SIGTERM);
   EXPECT_EQ(ui->Wait(30000), 0);
+}
+
+// The splash is the first picture on the display and stays there through
+// the start-up: a run that stops at the controller's serial port (after the
+// splash, long before the window manager) leaves it in every buffer. Once
+// the main page is current the window manager's frames replace it.
+TEST(App, TheSplashShowsUntilTheFirstFrame) {
+  for (bool bController : {false, true}) {
+    SCOPED_TRACE(bController);
+    uimachine machine;
+    ASSERT_TRUE(machine.IsValid());
+    if (bController) {
+      ASSERT_TRUE(machine.StartController());
+    }
+    std::unique_ptr<childprocess> ui = machine.StartUi();
+    if (bController) {
+      ASSERT_TRUE(ui->WaitFor("Ready\n", 60000, true)) << ui->Err();
+      ui->Pump(300);
+    } else {
+      ASSERT_EQ(ui->Wait(60000), 1) << ui->Err();
+    }
+    for (int iBuffer = 0; iBuffer < 3; ++iBuffer) {
+      SCOPED_TRACE(iBuffer);
+      fbshot::image shot;
+      std::string sErr;
+      ASSERT_TRUE(fbshot::Capture(machine.Root().Path("/dev/fb0"), iBuffer, shot, sErr)) << sErr;
+      if (!bController) {
+        EXPECT_TRUE(MatchesGolden("pages/splash", shot.pixels, shot.uWidth, shot.uHeight));
+      } else {
+        // The main page, not built yet, is the framework's empty default
+        // page on the black background.
+        EXPECT_EQ(std::count(shot.pixels.begin(), shot.pixels.end(), 0xFF000000u),
+                  static_cast<long>(shot.pixels.size()));
+      }
+    }
+    if (bController) {
+      ui->Signal(SIGTERM);
+      EXPECT_EQ(ui->Wait(30000), 0) << ui->Err();
+    }
+  }
 }
 
 }  // namespace
