@@ -11,24 +11,24 @@
 #include "cmnctl/screenman.h"
 #include "gfx/bmpfont.h"
 #include "pages.h"
+#include "pages/page.h"
 #include "support/golden.h"
 #include "support/probectl.h"
 #include "support/uidriver.h"
 #include "support/uiscreen.h"
 #include "winman/notifycode.h"
+#include "winman/refresh.h"
 
 namespace {
 
-// The machine's portrait screen with a page below the box. The screen stack
-// hosts the open box above the page, as the page framework's dialog host
-// does.
-struct boxscreen {
-  boxscreen()
-      : screen(nullptr, true, {0, 0, 1024, 768}),
-        page(&screen, false, {0, 0, 1024, 768}),
-        back(&page, 0xFF2050A0),
-        title(&man, 5, &page),
-        owner(&page, {0, 0, 0, 0}, 0) {
+// The page below the box: a blue page with a title and the box's owner.
+class boxpage : public controlstack {
+ public:
+  explicit boxpage(cmnctl::screenman* pMan)
+      : controlstack(nullptr, false, {0, 0, 1024, 768}),
+        back(this, 0xFF2050A0),
+        title(pMan, 5, this),
+        owner(this, {0, 0, 0, 0}, 0) {
     owner.SetNotifyResult(1);
     title.SetRect({900, 0, 124, 768});
     title.SetText(L"Data Management");
@@ -36,12 +36,37 @@ struct boxscreen {
     title.SetAlign(1, BMPFONT_DRAW_MIDDLE);
     title.SetFont(vFontLarge);
   }
-  bool Show(control* pOwner, int iId, int iStyle, const widestr& ws) {
-    const bool b = dlgmsgbox::Show(pOwner, iId, iStyle, ws);
-    Host();
-    return b;
+  controlfill back;
+  cmnctl::txtlabel title;
+  gestureprobe owner;
+};
+
+cmnctl::screenman* vpBoxMan = nullptr;
+page* MakeBoxPage(myscrnman*) { return new pagedefault(new boxpage(vpBoxMan)); }
+
+// The page framework started with the blue page as its main page (the other
+// pages are the framework's default page); it hosts the open box above it.
+struct boxframework {
+  explicit boxframework(cmnctl::screenman* pMan) {
+    static pages::pagemaker aTable[pages::TABLE_SLOTS] = {};
+    aTable[pageid::MAIN] = MakeBoxPage;
+    vpBoxMan = pMan;
+    pages::SetTable(aTable);
+    pages::Create();
+    pages::Start();
   }
-  void Host() { box.SetParent(dlgmsgbox::IsOpen() ? &screen : nullptr); }
+  ~boxframework() {
+    pages::Destroy();
+    pages::SetTable(nullptr);
+  }
+  boxpage& Page() { return *static_cast<boxpage*>(static_cast<pagedefault*>(pages::GetPage(pageid::MAIN))->GetScreen()); }
+};
+
+// The machine's portrait screen with a page below the box.
+struct boxscreen {
+  bool Show(control* pOwner, int iId, int iStyle, const widestr& ws) {
+    return dlgmsgbox::Show(pOwner, iId, iStyle, ws);
+  }
   std::vector<gestureprobe::note> Done() const {
     std::vector<gestureprobe::note> v;
     for (const gestureprobe::note& n : owner.vNotes)
@@ -51,11 +76,9 @@ struct boxscreen {
   uiphrases phrases;
   cmnctl::screenman man{TestScrnDesc(), 5};
   dlgmsgbox box{&man};
-  controlstack screen;
-  controlstack page;
-  controlfill back;
-  cmnctl::txtlabel title;
-  gestureprobe owner;
+  boxframework framework{&man};
+  controlstack& page = framework.Page();
+  gestureprobe& owner = framework.Page().owner;
 };
 
 TEST(DlgMsgBox, EachStyleShowsItsButtonsAndReportsThePressedOne) {
@@ -79,7 +102,7 @@ TEST(DlgMsgBox, EachStyleShowsItsButtonsAndReportsThePressedOne) {
   for (const row& t : rows) {
     uidriver ui;
     boxscreen s;
-    ui.SetRoot(&s.screen);
+    ui.Frame();
     ASSERT_TRUE(s.Show(&s.owner, 7, t.iStyle, L"Save the settings?"));
     EXPECT_TRUE(dlgmsgbox::IsOpen());
     cmnctl::menubtn& left = s.box.GetButton(0);
@@ -90,7 +113,6 @@ TEST(DlgMsgBox, EachStyleShowsItsButtonsAndReportsThePressedOne) {
     EXPECT_EQ(s.box.GetButton(1).GetText(), t.pszRight) << t.iStyle;
     ui.Frame();
     ui.Tap(&s.box.GetButton(t.iPress));
-    s.Host();
     EXPECT_FALSE(dlgmsgbox::IsOpen()) << t.iStyle;
     const std::vector<gestureprobe::note> v = s.Done();
     ASSERT_EQ(v.size(), 1u) << t.iStyle;
@@ -98,7 +120,8 @@ TEST(DlgMsgBox, EachStyleShowsItsButtonsAndReportsThePressedOne) {
     EXPECT_EQ(v[0].iArg1, 7);
     EXPECT_EQ(v[0].iArg2, t.iPress);
     // The framework's dialog was closed with the box.
-    EXPECT_TRUE(pages::OpenDialog(&s.page));
+    controlstack dialog(nullptr, false, {0, 0, 10, 10});
+    EXPECT_TRUE(pages::OpenDialog(&dialog));
     pages::CloseDialog();
   }
 }
@@ -128,7 +151,8 @@ TEST(DlgMsgBox, ARefusedDialogLeavesTheBoxClosed) {
   // A click on the closed box reports nothing and leaves the other dialog.
   EXPECT_EQ(s.box.OnNotify((&s.box.GetButton(1)), notifycode::CLICK, 1, 0), 1);
   EXPECT_TRUE(s.Done().empty());
-  EXPECT_FALSE(pages::OpenDialog(&s.page));
+  controlstack another(nullptr, false, {0, 0, 10, 10});
+  EXPECT_FALSE(pages::OpenDialog(&another));
   pages::CloseDialog();
   EXPECT_TRUE(s.Show(&s.owner, 1, msgboxstyle::CONTINUE, L"Free"));
 }
@@ -136,7 +160,8 @@ TEST(DlgMsgBox, ARefusedDialogLeavesTheBoxClosed) {
 TEST(DlgMsgBox, ANullOwnerClosesTheBoxQuietly) {
   uidriver ui;
   boxscreen s;
-  ui.SetRoot(&s.screen);
+  ui.Frame();
+  s.owner.vNotes.clear();  // the page's SHOWN and STARTED
   ASSERT_TRUE(s.Show(nullptr, 3, msgboxstyle::CONTINUE, L"Done"));
   ui.Tap(&s.box.GetButton(1));
   EXPECT_FALSE(dlgmsgbox::IsOpen());
@@ -205,7 +230,7 @@ TEST(DlgMsgBox, LooksRightInEachStyleInEnglishAndKorean) {
       const widestr ws = vPhraseTable.Format(t.uText, vPhraseTable.GetText(141));
       ASSERT_TRUE(s.Show(&s.owner, 0, t.iStyle, ws));
       const std::string sName = std::string("cmnctl/msgbox-") + t.pszName + (pszLang[0] == 'e' ? "-en" : "-ko");
-      EXPECT_TRUE(TreeMatchesGolden(sName, &s.screen, 1024, 768)) << sName;
+      EXPECT_TRUE(TreeMatchesGolden(sName, winman::GetRoot(0), 1024, 768)) << sName;
       s.box.OnNotify((&s.box.GetButton(1)), notifycode::CLICK, 1, 0);
     }
   }
