@@ -7,6 +7,7 @@
 #include "base/phrasetable.h"
 #include "base/pkgcache.h"
 #include "cfgload.h"
+#include "cmnctl/dlgmsgbox.h"
 #include "datalog.h"
 #include "dispctllib/comm.h"
 #include "dispctllib/ctl.h"
@@ -93,6 +94,7 @@ void StartLibraries() {
   pkgcache::Init();
   images::Init();
   pages::Create();
+  dlgmsgbox::Create();
   ssman::Init();
 }
 
@@ -152,6 +154,7 @@ void StopAll() {
   secure::ShutdownSecurity();
   winman::Shutdown();
   touch::Shutdown();
+  dlgmsgbox::Destroy();
   pages::Destroy();
   cfg::UnloadConfiguration();
   ssman::Shutdown();
