@@ -4,6 +4,7 @@
 #include "base/os.h"
 #include "keystroke.h"
 #include "pages/page.h"
+#include "pages/scrnman.h"
 #include "winman/notifycode.h"
 #include "winman/refresh.h"
 #include "winman/simplecontrols.h"
@@ -68,9 +69,15 @@ struct pagesstate {
 };
 pagesstate vPages;
 
-myscrnman* MainScreenMan() { return nullptr; }
+myscrnman* MainScreenMan() { return scrnman::Get(0); }
 
-void AttachScreenMan(control*) {}
+// The main screen manager's panels, keypads, cursor, backdrop and frame hang
+// under the root on show.
+void AttachScreenMan(control* pRoot) {
+  if (myscrnman* pMan = MainScreenMan()) pMan->AttachTo(pRoot);
+}
+
+void OnLayout(void*, int iCode, int iArg1, int iArg2) { pages::OnLayoutChanged(0, iCode, iArg1, iArg2); }
 
 page* MakePage(uint32_t uSlot) {
   const pages::pagemaker pfnMake = vPages.m_apfnTable[uSlot];
@@ -109,6 +116,7 @@ void Create() {
   vPages.m_bScreenSaverOn = false;
   vPages.m_bSleepOn = false;
   vPages.m_pSavedPage = nullptr;
+  if (myscrnman* pMan = MainScreenMan()) pMan->SetLayoutCallback(OnLayout, nullptr);
 }
 
 void Start() {
@@ -124,6 +132,7 @@ void Start() {
 void Destroy() {
   if (!vPages.m_bCreated) return;
   if (vPages.m_bStarted) winman::SetGestureHook(0, nullptr, nullptr);
+  if (myscrnman* pMan = MainScreenMan()) pMan->SetLayoutCallback(nullptr, nullptr);
   AttachScreenMan(nullptr);
   CloseDialog();
   vPages.m_bCreated = false;
@@ -249,7 +258,7 @@ void CloseDialog() {
   Activate(vPages.m_pCurrentPage, false);
 }
 
-cmnctl::screenman* GetDialogScreenMan() { return nullptr; }
+cmnctl::screenman* GetDialogScreenMan() { return MainScreenMan(); }
 
 uint32_t GetIdleTime() {
   const uint32_t uTouch = os::GetElapsedMs(vPages.m_uLastActivity);
