@@ -20,6 +20,8 @@
 #include "linux/pwm.h"
 #include "mainloop.h"
 #include "pages.h"
+#include "pages/navtrail.h"
+#include "pages/scrnman.h"
 #include "pages/splash.h"
 #include "pour.h"
 #include "secure.h"
@@ -47,9 +49,11 @@ struct appstate {
 };
 appstate vApp;
 
-// The splash goes into all three framebuffer pages, so it shows whichever
-// page is on display until the window manager's first frame.
+// The two screen managers with the numeric keypad, then the splash into all
+// three framebuffer pages, so it shows whichever page is on display until
+// the window manager's first frame.
 void ShowSplash() {
+  scrnman::Create();
   vApp.m_apScreen[0] = mainloop::GetScreen(0);
   vApp.m_apScreen[1] = mainloop::GetScreen(1);
   gfxfb* pScreen = vApp.m_apScreen[0];
@@ -93,6 +97,7 @@ void StartLibraries() {
   vPhraseTable.BindStatic(PHRASE_LANGUAGES);
   pkgcache::Init();
   images::Init();
+  navtrail::Create(&vNavTrail, scrnman::Get(0));
   pages::Create();
   dlgmsgbox::Create();
   ssman::Init();
@@ -127,6 +132,9 @@ void StopDevices() {
   pwm::Close();
   gpio::Stop();
   filesys::UsbShutdown();
+  // The service frame's bars leave the screen manager before it goes.
+  navtrail::Create(&vNavTrail, nullptr);
+  scrnman::Destroy();
   datalog::Shutdown();
 }
 
