@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "keystroke.h"
+#include "cmnctl/panel.h"
 #include "pages/page.h"
+#include "pages/scrnman.h"
 #include "support/probectl.h"
 #include "support/recpage.h"
 #include "support/uidriver.h"
@@ -283,3 +285,35 @@ TEST_F(Pages, APageOrMainIndexOutsideTheTableEndsTheProcess) {
 }
 
 }  // namespace
+
+// With the screen managers: the main one's panels and keypads hang under the
+// page on show, and its client-rect changes go down the current page.
+TEST(PagesWithScreenManagers, TheMainScreenManagerFollowsThePageOnShow) {
+  uidriver ui;
+  scrnman::Create();
+  pages::SetTable(recpage::Table());
+  pages::Create();
+  EXPECT_EQ(pages::GetDialogScreenMan(), scrnman::Get(0));
+  pages::Start();
+  control* pManRoot = scrnman::Get(0)->GetRoot();
+  EXPECT_EQ(pManRoot->GetParent(), pages::GetPage(pageid::MAIN)->GetControl(0));
+  pages::ShowPage(pageid::CONFIG);
+  EXPECT_EQ(pManRoot->GetParent(), pages::GetPage(pageid::CONFIG)->GetControl(0));
+  pages::SetScreenSaver(true);
+  EXPECT_EQ(pManRoot->GetParent(), pages::GetPage(SS)->GetControl(0));
+  pages::SetScreenSaver(false);
+
+  recpage::Log().clear();
+  struct bar70 : cmnctl::panel {
+    bar70() : cmnctl::panel(false) {}
+    int32_t GetThickness(uint32_t, uint32_t, bool) override { return 70; }
+  } bar;
+  scrnman::Get(0)->AddPanel(&bar, side::TOP, 0);
+  ASSERT_FALSE(recpage::Log().empty());
+  EXPECT_EQ(recpage::Log().back(), (entry{pageid::CONFIG, 2, notifycode::CLIENT_RECT}));
+  scrnman::Get(0)->RemovePanel(&bar);
+  pages::Destroy();
+  EXPECT_EQ(pManRoot->GetParent(), nullptr);
+  pages::SetTable(nullptr);
+  scrnman::Destroy();
+}
