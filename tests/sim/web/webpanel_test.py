@@ -475,10 +475,11 @@ class WebPanel(unittest.TestCase):
         time.sleep(0.5)
         _, before = self.get(url + "screen.png")
         self.b.click_at(*SIZE_AT)
-        # The simulated controller takes the dispense on slot 0 ...
+        # The simulated controller takes the dispense on slot 0 (busy, or
+        # already done with the command it was given) ...
         wait_for("the dispense on slot 0", lambda: self.b.js(
             "const r = document.querySelector('#slots tr[data-slot=\"0\"]');"
-            "return r && r.dataset.busy === '1';"), 30)
+            "return r && (r.dataset.busy === '1' || r.dataset.cmd !== '0');"), 30)
         # ... and the screen leaves the choice for the pouring state.
         wait_for("the pouring screen", lambda: self.get(url + "screen.png")[1] != before, 30)
 
