@@ -39,6 +39,7 @@ class dropradio : public control {
   void SetOrientation(uint32_t uOrient);
   void ShowPopup(bool bOpen);
   bool IsOpen() const { return m_bOpen != 0; }
+  int32_t GetId() const { return m_iId; }
 
   // Placed at the rect's logical top-left; the size stays.
   void SetRect(const rect& r) override;

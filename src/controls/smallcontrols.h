@@ -118,6 +118,7 @@ class flagbtn : public control {
   int OnNotify(control* pSender, int iCode, int iArg1, int iArg2) override;
 
   int32_t GetState() const { return m_iState; }
+  int32_t GetId() const { return m_iId; }
   controlsprite* GetSprite(int32_t i) const { return m_vpSprites[i]; }
   const gfxdc& GetHalo() const { return m_Halo; }
   const gfxdc& GetShadow() const { return m_Shadow; }

@@ -1,0 +1,106 @@
+// The machine for service-page tests: the sample machine of sim/machine
+// below a test root of its own (machine model, locales with their flags,
+// brands, flavours, settings, factory secrets), loaded as the program loads
+// it, with the real page table, screen managers, service frame and message
+// box up, the window manager on a memory screen at 100 frames a second on
+// the fake clock, and a user logged in as a technician would log in. A test
+// reads as what the technician does:
+//
+//   pageharness m;
+//   m.LogIn(pageuser::TECHNICIAN);          // the service menu is shown
+//   m.Tap(12);                              // its "Security" button (by id)
+//   m.TapAt(71, 548);                       // a place on the screen
+//   m.Type("1234=");                        // keys of the numeric keypad
+//   m.Wait(700);                            // frames for 700 ms
+//   EXPECT_EQ(m.Current(), pages::GetPage(pageid::SECURITY));
+//   EXPECT_EQ(m.Events(), (std::vector<std::string>{"security chgpwd of level1"}));
+//   EXPECT_TRUE(m.Shows("pages/security-level6"));   // the screen, upright
+//
+// Positions are in the screen's 1024 x 768 control coordinates (the rects
+// pages are written with); the screenshot is turned the way the panel is
+// seen, portrait 768 x 1024. Find and Tap by id look at the current page's
+// own controls (buttons, option groups, drop-downs, edits, scaled buttons,
+// flags), not at the service frame or the keypad: use Crumb for the trail.
+// Built-in menu images are test pictures: image 13 (passcode mark) a black
+// disc, 15 (rejection mark) a red square, the rest empty.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "support/tmproot.h"
+#include "support/uidriver.h"
+#include "support/uiimages.h"
+#include "support/uiscreen.h"
+
+class control;
+class page;
+class arrowbtn;
+namespace cmnctl {
+class screenman;
+}
+
+// Users by index in the security model that log in with the sample
+// machine's factory passcodes.
+namespace pageuser {
+enum : uint32_t {
+  CREW = 2,        // "Level 1": login and sold out
+  MANAGER = 4,     // "Level 3": login, passcodes, lights, sold out, portions, time, screen saver
+  TECHNICIAN = 7,  // "Level 6": every permission
+  SERVICE = 8,     // the hidden service user, by the override code
+};
+}  // namespace pageuser
+
+class pageharness {
+ public:
+  // pszSecurity: a security document of tests/fixtures/security to install
+  // before the model is read (null: the factory defaults).
+  explicit pageharness(const char* pszSecurity = nullptr);
+  ~pageharness();
+  pageharness(const pageharness&) = delete;
+  pageharness& operator=(const pageharness&) = delete;
+
+  // Logs the user in with its factory passcode and shows the service menu,
+  // as the passcode keypad does; then one frame.
+  void LogIn(uint32_t uUser);
+
+  // The page on show and the main screen manager.
+  page* Current() const;
+  cmnctl::screenman& ScreenMan() const;
+
+  // The first visible control of the current page with that id; null when
+  // there is none.
+  control* Find(int32_t iId) const;
+  // A tap at its centre; fails the test when there is no such control.
+  void Tap(int32_t iId);
+  void Tap(const control* pCtl) { m_ui.Tap(pCtl); }
+  void TapAt(int x, int y) { m_ui.Tap(x, y); }
+  // Crumb n of the navigation trail (null when never built).
+  arrowbtn* Crumb(uint32_t n) const;
+  // Keys to the edit the keypad types into ('<' backspace, '#' clear, '='
+  // Enter, '|' closes the keypad; keytyping.h), then one frame.
+  void Type(const char* pszKeys);
+
+  void Frame(uint32_t n = 1) { m_ui.Frame(n); }
+  void Wait(uint32_t uMs) { m_ui.Wait(uMs); }
+
+  // Data-logger events since construction or the last ClearEvents, as
+  // "SUBSYSTEM TYPE DETAILS".
+  std::vector<std::string> Events() const;
+  void ClearEvents();
+
+  // The screen on show, upright, compared with tests/fixtures/<name>.png.
+  ::testing::AssertionResult Shows(const std::string& sName) const;
+
+  const tmproot& Root() const { return m_root; }
+  uidriver& Ui() { return m_ui; }
+
+ private:
+  tmproot m_root;
+  uiphrases m_text;
+  uidriver m_ui;
+  uiimages m_images;
+};
