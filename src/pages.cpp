@@ -3,6 +3,7 @@
 #include "base/dbg.h"
 #include "base/os.h"
 #include "keystroke.h"
+#include "pages/menupg.h"
 #include "pages/page.h"
 #include "pages/scrnman.h"
 #include "winman/notifycode.h"
@@ -13,9 +14,14 @@ namespace {
 
 const rect SCREEN_RECT = {0, 0, 1024, 768};
 
+page* MakeMenu(myscrnman* pMan) { return pMan ? new pagedefault(new menupg(pMan)) : nullptr; }
+
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
-const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {};
+const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
+    nullptr,   // OFF
+    MakeMenu,  // MENU
+};
 
 // The page of a table slot whose page is not built: an empty black screen.
 class defaultscreen : public controlstack {
