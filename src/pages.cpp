@@ -3,6 +3,7 @@
 #include "base/dbg.h"
 #include "base/os.h"
 #include "keystroke.h"
+#include "pages/chgpwdpg.h"
 #include "pages/menupg.h"
 #include "pages/page.h"
 #include "pages/scrnman.h"
@@ -15,12 +16,31 @@ namespace {
 const rect SCREEN_RECT = {0, 0, 1024, 768};
 
 page* MakeMenu(myscrnman* pMan) { return pMan ? new pagedefault(new menupg(pMan)) : nullptr; }
+page* MakeChgPwd(myscrnman* pMan) { return pMan ? new chgpwdpg(pMan) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
 const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // OFF
     MakeMenu,  // MENU
+    nullptr,   // LIGHTING
+    nullptr,   // SOLDOUT
+    nullptr,   // PORTIONS
+    nullptr,   // CONFIG
+    nullptr,   // VCONF
+    nullptr,   // CAL
+    nullptr,   // CALQZR
+    nullptr,   // CONDITION
+    nullptr,   // VTYPE
+    nullptr,   // SERVICE
+    nullptr,   // TIME
+    nullptr,   // SWUPDATE
+    nullptr,   // SYSTEM
+    nullptr,   // MATRIX
+    nullptr,   // COLOR
+    nullptr,   // DATA
+    nullptr,   // SECURITY
+    MakeChgPwd,  // CHGPWD
 };
 
 // The page of a table slot whose page is not built: an empty black screen.
