@@ -6,6 +6,7 @@
 #include "pages/chgpwdpg.h"
 #include "pages/menupg.h"
 #include "pages/page.h"
+#include "pages/securitypg.h"
 #include "pages/scrnman.h"
 #include "winman/notifycode.h"
 #include "winman/refresh.h"
@@ -16,6 +17,7 @@ namespace {
 const rect SCREEN_RECT = {0, 0, 1024, 768};
 
 page* MakeMenu(myscrnman* pMan) { return pMan ? new pagedefault(new menupg(pMan)) : nullptr; }
+page* MakeSecurity(myscrnman* pMan) { return pMan ? new securitypg(pMan) : nullptr; }
 page* MakeChgPwd(myscrnman* pMan) { return pMan ? new chgpwdpg(pMan) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
@@ -39,7 +41,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // MATRIX
     nullptr,   // COLOR
     nullptr,   // DATA
-    nullptr,   // SECURITY
+    MakeSecurity,  // SECURITY
     MakeChgPwd,  // CHGPWD
 };
 
