@@ -13,6 +13,7 @@
 #include "pages.h"
 #include "pages/navtrail.h"
 #include "secure.h"
+#include "winman/notifycode.h"
 #include "support/pageharness.h"
 
 namespace {
@@ -149,6 +150,58 @@ TEST(SecurityPage, LoginAsSomebodyElse) {
   EXPECT_EQ(Listed(), (std::vector<uint32_t>{1, 2, 4}));
   EXPECT_EQ(Page().GetAccessLabel().GetText(), L"Current access: Level 3");
   EXPECT_EQ(m.Current(), pages::GetPage(pageid::SECURITY));
+}
+
+// A permission the logged-in user may not change is shown as its value,
+// as long as he may change some other permission of the account.
+TEST(SecurityPage, PermissionsHeldButNotGivenShowAsText) {
+  pageharness m;
+  m.LogIn(pageuser::TECHNICIAN);
+  ASSERT_TRUE(secure::GetUser(pageuser::MANAGER)->SetPermission(SECURE_PERM_CFGUSR, true));
+  ASSERT_TRUE(secure::GetUser(LEVEL1)->SetPermission(SECURE_PERM_TECH, true));
+  secure::Logout();
+  Open(m, pageuser::MANAGER);
+  Choose(m, LEVEL1);
+  const uint32_t TECH_ROW = 4;
+  EXPECT_TRUE(Page().GetValue(TECH_ROW).IsVisible());
+  EXPECT_EQ(Page().GetValue(TECH_ROW).GetText(), L"Enabled");
+  EXPECT_EQ(Page().GetOption(TECH_ROW).GetRect().y, -500);
+  EXPECT_FALSE(Page().GetValue(6).IsVisible());  // lighting: his to give
+  EXPECT_EQ(PermRows(), (std::vector<uint32_t>{0, 1, 2, 3, 4, 6, 7, 8, 9, 10}));
+  m.Frame(2);
+  EXPECT_TRUE(m.Shows("pages/security-manager-level1"));
+}
+
+// The tree layout under the page: headings stand only over rows on show,
+// every showing starts from the top, and only its own layout's changes lay
+// it out again.
+TEST(SecurityPage, TreeLayoutRows) {
+  pageharness m;
+  Open(m, pageuser::CREW);
+  cmnctl::hierlayout& layout = Page().GetLayout();
+  EXPECT_FALSE(layout.GetLabel(3)->IsVisible());  // "Login"
+  EXPECT_FALSE(layout.GetLabel(7)->IsVisible());  // "Permissions"
+  m.Tap(m.Crumb(0));
+  m.Tap(&Page().GetLoginButton());  // nothing: the menu is on show
+  secure::Logout();
+  m.LogIn(pageuser::TECHNICIAN);
+  m.Tap(MENU_SECURITY);
+  Choose(m, LEVEL1);
+  EXPECT_TRUE(layout.GetLabel(3)->IsVisible());
+  EXPECT_TRUE(layout.GetLabel(7)->IsVisible());
+  layout.SetScrollPos(200);
+  EXPECT_GT(layout.GetScrollPos(), 0);  // as far as the content goes
+  m.Tap(m.Crumb(0));
+  m.Tap(MENU_SECURITY);
+  EXPECT_EQ(layout.GetScrollPos(), 0);
+  cmnctl::menubtn& btn = Page().GetPasscodeButton();
+  const rect r = btn.GetRect();
+  btn.SetPos(5, 5);
+  Page().OnMessage(1, nullptr, notifycode::LAYOUT_CHANGED, 7, 0);
+  EXPECT_EQ(btn.GetRect().x, 5);
+  EXPECT_EQ(Page().OnMessage(1, nullptr, notifycode::LAYOUT_CHANGED, TREELAYOUT_ID, 0), 1);
+  EXPECT_EQ(btn.GetRect().x, r.x);
+  EXPECT_EQ(btn.GetRect().y, r.y);
 }
 
 }  // namespace
