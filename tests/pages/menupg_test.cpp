@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 #include <syslog.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
 #include "cfglocale.h"
 #include "cfgsetting.h"
 #include "cmnctl/dlgmsgbox.h"
+#include "datalog.h"
+#include "dloglink.h"
 #include "images.h"
 #include "pages.h"
 #include "pages/navtrail.h"
@@ -199,6 +203,56 @@ TEST(MenuPage, Looks) {
     m.Frame(2);
     EXPECT_TRUE(m.Shows(c.pszGolden));
   }
+}
+
+// Without a flavour valve Drink Options is hidden and the buttons after it
+// in its column move up one place.
+TEST(MenuPage, NoFlavourValveHidesDrinkOptions) {
+  pageharness m;
+  std::string sSettings = m.Root().ReadFile("/var/quorlo/settings.xml");
+  for (const char* psz : {"<physical>F1</physical>", "<physical>F2</physical>"}) {
+    const size_t i = sSettings.find(psz);
+    ASSERT_NE(i, std::string::npos);
+    sSettings.insert(i + strlen(psz), "<type>none</type>");
+  }
+  ASSERT_TRUE(m.Root().WriteFile("/var/quorlo/settings.xml", sSettings));
+  ASSERT_TRUE(vCfgSetting.Load());
+  ASSERT_EQ(vCfgSetting.GetFlavorCount(), 0u);
+  m.LogIn(pageuser::TECHNICIAN);
+  EXPECT_EQ(Menu().GetButton(7).GetState(), H);
+  EXPECT_EQ(Place(Menu().GetButton(8)), "694,398");
+  EXPECT_EQ(Place(Menu().GetButton(10)), "604,398");
+  EXPECT_EQ(Place(Menu().GetButton(13)), "514,398");
+}
+
+// Data Logging stands in the menu from the first showing after the data
+// logger's link is up.
+TEST(MenuPage, DataLoggingFollowsTheLink) {
+  pageharness m;
+  const std::string sName = UniqueSocketName();
+  datalog::SetSocketName(sName.c_str());
+  datalog::SocketInit();
+  dlogsim::peer logger;
+  ASSERT_TRUE(logger.Listen(sName));
+  m.LogIn(pageuser::TECHNICIAN);
+  EXPECT_EQ(Menu().GetButton(11).GetState(), H);
+  for (int i = 0; i < 200 && !datalog::IsConnected(); ++i) {
+    logger.Poll();
+    datalog::SocketPoll();
+    datalog::Tick();
+    m.Frame();
+  }
+  ASSERT_TRUE(datalog::IsConnected());
+  EXPECT_EQ(Menu().GetButton(11).GetState(), H);
+  m.Tap(MENU_FLAG_ID + 1);  // the language tap does not show the menu again
+  EXPECT_EQ(Menu().GetButton(11).GetState(), H);
+  m.Tap(12);
+  m.Tap(m.Crumb(0));
+  EXPECT_EQ(Menu().GetButton(11).GetState(), N);
+  EXPECT_EQ(Place(Menu().GetButton(11)), "514,70");
+  EXPECT_EQ(Place(Menu().GetButton(12)), "424,70");
+  datalog::SocketClose();
+  datalog::SetSocketName(nullptr);
 }
 
 }  // namespace
