@@ -176,7 +176,11 @@ TEST_F(CfgLoadTest, SampleMachineOfHostRuns) {
   }
   images::StartLoading();
   images::Reload(IMGCAT_FLAGS);
-  for (uint32_t u = 1; u < 9; ++u) EXPECT_EQ(images::GetImage(IMGCAT_FLAGS, u).GetWidth(), 60u) << u;
+  // The 60 x 40 flags are stored turned for the portrait screen.
+  for (uint32_t u = 1; u < 9; ++u) {
+    EXPECT_EQ(images::GetImage(IMGCAT_FLAGS, u).GetWidth(), 40u) << u;
+    EXPECT_EQ(images::GetImage(IMGCAT_FLAGS, u).GetHeight(), 60u) << u;
+  }
   for (uint32_t uCat : {IMGCAT_BRAND_GFX, IMGCAT_BRAND_MENUGFX, IMGCAT_FLAVOR_PRESSGFX}) {
     dynimgset* pSet = images::GetSet(uCat);
     ASSERT_NE(pSet, nullptr);

@@ -34,10 +34,13 @@ def png(path, size, ground, disc):
                 chunk(b'IDAT', zlib.compress(rows, 9)) + chunk(b'IEND', b''))
 
 def tga(path, stripes, vertical):
+    # A 60 x 40 flag, stored a quarter turn clockwise (40 x 60), as the
+    # loader turns every image back a quarter for the portrait screen.
     w, h = 60, 40
-    out = bytearray(struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, w, h, 24, 0))
-    for y in range(h - 1, -1, -1):  # stored bottom row first
-        for x in range(w):
+    out = bytearray(struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, h, w, 24, 0))
+    for sy in range(w - 1, -1, -1):  # stored bottom row first
+        for sx in range(h):
+            x, y = sy, h - 1 - sx
             c = rgb(stripes[(x if vertical else y) * 3 // (w if vertical else h)])
             out += bytes((c[2], c[1], c[0]))
     with open(path, 'wb') as f:
