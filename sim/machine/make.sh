@@ -127,3 +127,6 @@ while read -r kind id; do
   esac
   "$tool" -o "$out" "$tmp/$id.xml" "$tmp/$id-1.png" "$tmp/$id-2.png" "$tmp/$id-3.png"
 done <"$tmp/list"
+
+# The custom graphics of the customer screen.
+"$here/customart.sh"

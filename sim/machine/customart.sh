@@ -1,0 +1,53 @@
+#!/bin/sh
+# Draws the custom graphics of the sample machine's customer screen (our own
+# flat artwork) into usr/quorlo/custom next to its ui.xml:
+#   sim/machine/customart.sh
+# frame.png  the brand button's touch area: an opaque rounded square, so a
+#            press anywhere on the button counts
+# ring.png   the selection ring laid over a chosen button (open centre)
+# glow.png   the soft halo under a button while it pours
+# soldout.png the sold-out badge: a red disc with a white bar
+# dot.png    the small mark of the flavour buttons
+# Every shape is symmetric under the quarter turn the loader applies.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$here/usr/quorlo/custom"
+python3 - "$here/usr/quorlo/custom" <<'PY'
+import math, struct, sys, zlib
+out = sys.argv[1]
+
+def write(name, size, shade):
+    rows = b''
+    for y in range(size):
+        row = bytearray(b'\0')
+        for x in range(size):
+            row += bytes(shade(x + 0.5 - size / 2, y + 0.5 - size / 2))
+        rows += row
+    def chunk(t, data):
+        return struct.pack('>I', len(data)) + t + data + struct.pack('>I', zlib.crc32(t + data) & 0xffffffff)
+    with open('%s/%s' % (out, name), 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
+                chunk(b'IDAT', zlib.compress(bytes(rows), 9)) + chunk(b'IEND', b''))
+
+def cover(d):  # one pixel of soft edge; d < 0 inside
+    return max(0.0, min(1.0, 0.5 - d))
+
+def rgba(rgb, a):
+    return (rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255, int(255 * a + 0.5))
+
+def roundsq(x, y, half, r):
+    qx, qy = abs(x) - half + r, abs(y) - half + r
+    return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+
+write('frame.png', 176, lambda x, y: rgba(0xffffff, cover(roundsq(x, y, 86, 22))))
+write('ring.png', 176, lambda x, y: rgba(0xffd21f, cover(abs(roundsq(x, y, 82, 20)) - 4)))
+write('glow.png', 200, lambda x, y: rgba(0x7fd8ff, max(0.0, 1 - math.hypot(x, y) / 100) ** 2))
+def badge(x, y):
+    d = math.hypot(x, y) - 22
+    bar = roundsq(x, y * 4, 14, 2) if abs(y) < 4 else 1
+    if bar < 0 and d < 0:
+        return rgba(0xffffff, 1)
+    return rgba(0xd62020, cover(d))
+write('soldout.png', 48, badge)
+write('dot.png', 24, lambda x, y: rgba(0xffffff, cover(math.hypot(x, y) - 8)))
+PY

@@ -1,0 +1,89 @@
+// The sample machine's ui.xml: it reads in both modes with the machine's
+// counts, names only layouts, styles and graphic files that exist, gives
+// every style all seven looks, and lays out the buttons the machine has.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "base/utf8str.h"
+#include "base/xpathdoc.h"
+#include "base/xpathitt.h"
+#include "pages/uidef.h"
+#include "pages/uilayout.h"
+#include "pages/uistyle.h"
+
+namespace {
+
+const std::string CUSTOM = QUORLO_SOURCE_DIR "/sim/machine/usr/quorlo/custom/";
+
+uint32_t Mode(uint32_t, void* p) { return *static_cast<uint32_t*>(p); }
+
+std::string Ids(const uilayout& s) {
+  std::set<int32_t> ids;
+  for (uint32_t i = 0; i < s.GetCount(); i++) ids.insert(s.GetButtonId(i));
+  std::string r;
+  for (int32_t id : ids) r += (r.empty() ? "" : " ") + std::to_string(id);
+  return r;
+}
+
+TEST(UiSample, ReadsAndLaysOutTheSampleMachine) {
+  std::unique_ptr<xpathdoc> pDoc(xpathdoc::Open((CUSTOM + "ui.xml").c_str()));
+  ASSERT_TRUE(pDoc);
+  struct row {
+    uint32_t uMode;
+    uint32_t uPortions;
+    const char* pszButtons;
+  };
+  const row cases[] = {
+      {0, 0xF, "0 100 101 102 103 104 105 200 201 300 301 308 404"},
+      {1, 0x7, "0 100 101 102 103 104 105 200 201 300 301 308 400 401 402 406 407"},
+  };
+  for (const row& t : cases) {
+    uint32_t uMode = t.uMode;
+    uidefenv env{Mode, 6, 2, 2, 6, 2, &uMode};
+    uidefinfo d;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(uidef::Read(*pDoc, env, &d), uidefstatus::OK);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(d.uUiFlags, 0x371u);
+    EXPECT_TRUE(d.bNutConfig);
+    uistylemap styles;
+    for (const widestr& ws : d.vStyles) {
+      styles.LoadStyle(*pDoc, d, ws);
+      EXPECT_NE(styles.FindStyle(ws), nullptr) << utf8str(ws).c_str();
+    }
+    controlstack page(nullptr, false, rect{0, 0, 1024, 768});
+    uilayout stack(&page, 1);
+    flexistyle def;
+    uistyle::GetDefaultStyle(&def);
+    uigrouprange ranges[UIGRP_COUNT] = {{0, 0}, {100, d.uBrandLayoutCount}, {200, d.uWaterCount},
+                                        {300, d.uFlavorCount}, {400, 0}, {500, 0}};
+    stack.Build(styles, &def, *pDoc, d, d.awsConfig, ranges, uilayoutsets::Make(d, t.uPortions, 0), false,
+                uilayoutpage{nullptr, nullptr});
+    EXPECT_EQ(Ids(stack), t.pszButtons) << "mode " << t.uMode;
+  }
+  // Every style has its seven looks; every graphic file exists.
+  const wchar_t* const STATES[] = {L"ready",   L"notready",        L"active",         L"inactive",
+                                   L"soldout", L"soldoutnotready", L"soldoutinactive"};
+  std::unique_ptr<xpathitt> pStyle(pDoc->Select(L"ui/styles/style"));
+  for (; pStyle && pStyle->IsValid(); pStyle->Next()) {
+    widestr wsId;
+    pStyle->GetText(L"@id", wsId);
+    for (const wchar_t* psz : STATES) {
+      widestr ws;
+      EXPECT_TRUE(pStyle->GetText(psz, ws)) << utf8str(wsId).c_str() << " " << utf8str(psz).c_str();
+    }
+  }
+  std::unique_ptr<xpathitt> pSrc(pDoc->Select(L"ui/graphics/gfx/src"));
+  for (; pSrc && pSrc->IsValid(); pSrc->Next()) {
+    utf8str s;
+    pSrc->GetTextUtf8(L".", s);
+    struct stat st;
+    EXPECT_EQ(stat((CUSTOM + s.c_str()).c_str(), &st), 0) << s.c_str();
+  }
+}
+
+}  // namespace
