@@ -1,0 +1,58 @@
+// What the customer's presses do on the customer page: the buttons' clicks,
+// holds and releases move the UI state machine, start portion pours at once
+// and leave held pours and purges to the tick, which starts each of them
+// once per hold. The page owns one and hands it its buttons' notifications,
+// the pour-finished and sold-out events and its ticks.
+#pragma once
+
+#include <stdint.h>
+
+#include "pages/uibuild.h"
+#include "pages/uistate.h"
+
+class uicustomer {
+ public:
+  // How the running or requested pour was asked for.
+  enum : uint32_t { POUR_NONE = 0, POUR_HELD_BUTTON = 5, POUR_HELD_BASE = 6, POUR_HELD_FLAVOR = 7 };
+  static constexpr uint32_t PURGE_HOLD_MS = 5000;
+
+  explicit uicustomer(uibuild* pBuild);
+
+  // After every load and every showing: state 1, nothing chosen.
+  void Reset();
+  // A button's CLICK, HOLD or RELEASE (arg2 1: the click that ends a hold).
+  void OnButton(int iCode, int32_t iId, int iArg2);
+  void OnPourDone();
+  void OnSoldOut();
+  // The purge check and the start of a requested held pour.
+  void Tick();
+
+  const uisel& Sel() const { return m_Sel; }
+  uisel& Sel() { return m_Sel; }
+  uint32_t GetPourKind() const { return m_uPourKind; }
+  bool IsPourRequested() const { return m_bPourRequest; }
+  const uikindrec* GetKindRecord(uint32_t uSelection) const;
+  bool IsBrandWSoldOut(uint32_t uSelection) const;
+  bool IsWaterSelSoldOut(uint32_t k) const;
+
+ private:
+  bool CheckState();
+  void OnBaseButton(int iCode, uint32_t s, int iArg2);
+  void OnFlavorButton(int iCode, uint32_t f, int iArg2);
+  void OnSizeButton(int iCode, uint32_t n);
+  void OnPourButton(int iCode);
+  void OnCancelButton(int iCode);
+  void OnPourHoldButton(int iCode, int iArg2);
+  void OnWaterSelButton(int iCode, uint32_t c, int iArg2);
+  void EnterPurge();
+  bool StartHeldPour();
+  int32_t WaterKindOfSelection() const;
+  uint32_t Entry(uint32_t uCol) const { return m_Sel.Entry(uCol); }
+
+  uibuild* m_pBuild;
+  uisel m_Sel;
+  uint32_t m_uPourKind = POUR_NONE;
+  bool m_bPourRequest = false;
+  bool m_bPurgeStarted = false;
+  uint32_t m_uPurgeStart = 0;
+};

@@ -1,0 +1,218 @@
+// A customer's presses on the customer screen against the real pour tracker
+// over the in-process simulated controller, on the fake clock.
+#include "pages/uicustomer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "cfgmodel.h"
+#include "cfgsetting.h"
+#include "cfgtestenv.h"
+#include "cmnctl/screenman.h"
+#include "datalog.h"
+#include "dloglink.h"
+#include "lighting.h"
+#include "pour.h"
+#include "so.h"
+#include "support/ctlharness.h"
+#include "support/galharness.h"
+#include "support/pagesrec.h"
+#include "support/uiimages.h"
+#include "support/uiscreen.h"
+#include "winman/notifycode.h"
+
+namespace {
+
+using notifycode::CLICK;
+using notifycode::HOLD;
+using notifycode::RELEASE;
+
+// The pour machine: water buttons soda and water, brands B1 to B4, two
+// flavours; a customer page built from a fixture ui.xml.
+struct bench {
+  ctlharness h;
+  galharness gal;
+  tmproot root;
+  std::string sName = UniqueSocketName();
+  std::unique_ptr<uiimages> pImages;
+  std::unique_ptr<cmnctl::screenman> pMan;
+  uiphrases phrases;
+  controlstack page{nullptr, false, rect{0, 0, 1024, 768}};
+  controlstack stack1{&page, false, rect{0, 0, 1024, 768}};
+  controlstack stack2{&page, false, rect{0, 0, 1024, 768}};
+  std::unique_ptr<uibuild> pBuild;
+  std::unique_ptr<uicustomer> pCust;
+
+  explicit bench(const char* pszUi) {
+    EXPECT_TRUE(root.IsValid());
+    root.MakeDir("/var/quorlo");
+    EXPECT_TRUE(root.InstallFixture("pour/conf-pour.xml", "/etc/quorlo/conf.xml"));
+    EXPECT_TRUE(root.InstallFixture("pour/settings-pour.xml", "/var/quorlo/settings.xml"));
+    EXPECT_TRUE(vCfgModel.Load());
+    cfgtest::AddSyrups();
+    datalog::SetSocketName(sName.c_str());
+    datalog::SocketInit();
+    datalog::Init();
+    EXPECT_TRUE(vCfgSetting.Load());
+    so::Init();
+    so::UpdateSoldOut();
+    pour::Init();
+    EXPECT_TRUE(h.StartUp());
+    h.Run(300);
+    h.sim.ClearLog();
+    pImages.reset(new uiimages(&root));
+    pImages->Start();
+    pMan.reset(new cmnctl::screenman(TestScrnDesc(), 0));
+    pBuild.reset(new uibuild(pMan.get(), &page, &stack1, &stack2, uilayoutpage{nullptr, nullptr}));
+    pBuild->Load(widestr::FromUtf8((std::string(QUORLO_FIXTURES "/ui/") + pszUi).c_str()).c_str());
+    EXPECT_TRUE(pBuild->IsLoaded());
+    pCust.reset(new uicustomer(pBuild.get()));
+    pagesrec::Clear();
+  }
+  ~bench() {
+    pCust.reset();
+    pBuild.reset();
+    datalog::Shutdown();
+    datalog::SocketClose();
+    datalog::SetSocketName(nullptr);
+    cfgsyrupseam::Reset();
+  }
+  // Main-loop passes: the page's tick, then the tracker, for uMs.
+  void Run(uint32_t uMs) {
+    h.RunUntil(
+        [&] {
+          pCust->Tick();
+          pour::Tick();
+          return false;
+        },
+        uMs);
+  }
+  bool UntilIdle(uint32_t uMaxMs) {
+    return h.RunUntil(
+        [&] {
+          pCust->Tick();
+          pour::Tick();
+          return pour::IsIdle();
+        },
+        uMaxMs);
+  }
+  size_t Starts() const { return h.FramesOf(5).size(); }
+  uint32_t State() const { return pCust->Sel().m_uState; }
+  void Press(int iCode, int32_t iId, int iArg2 = 0) { pCust->OnButton(iCode, iId, iArg2); }
+};
+
+TEST(UiCustomer, PortionPourStartsAtOnceAndReturnsWhenDone) {
+  bench b("ui-pour.xml");
+  b.Press(CLICK, 100);  // B1 after the two water buttons: selection 3
+  EXPECT_EQ(b.pCust->Sel().m_uSelection, 3u);
+  EXPECT_EQ(b.State(), 19u);
+  b.Press(CLICK, 300);
+  EXPECT_EQ(b.State(), 20u);
+  b.Press(CLICK, 401);  // medium
+  EXPECT_EQ(b.State(), 27u);
+  EXPECT_EQ(b.pCust->GetPourKind(), 2u);
+  EXPECT_FALSE(pour::IsIdle());
+  b.Run(1000);
+  ASSERT_EQ(b.Starts(), 1u);
+  const ctlsim::slotsim& s = b.h.sim.Slot(0);
+  EXPECT_GT(s.fAmount, 0.0f);
+  // A second size while pouring is refused and shows no active size.
+  b.Press(CLICK, 402);
+  EXPECT_EQ(b.State(), 27u);
+  // The same size again stops the portion.
+  b.Press(CLICK, 401);
+  EXPECT_EQ(b.State(), 20u);
+  EXPECT_EQ(b.pCust->GetPourKind(), 0u);
+  ASSERT_TRUE(b.UntilIdle(5000));
+  b.pCust->OnPourDone();
+  EXPECT_EQ(b.State(), 20u);
+}
+
+TEST(UiCustomer, PourButtonPoursWhileHeldAndCancelStops) {
+  bench b("ui-pour.xml");
+  b.Press(CLICK, 200);  // soda water button: selection 1
+  EXPECT_EQ(b.State(), 7u);
+  b.Press(HOLD, 406);
+  EXPECT_EQ(b.State(), 14u);
+  EXPECT_TRUE(b.pCust->IsPourRequested());
+  b.Run(1000);
+  EXPECT_FALSE(b.pCust->IsPourRequested());
+  EXPECT_EQ(b.Starts(), 1u);
+  b.Press(RELEASE, 406);
+  EXPECT_EQ(b.State(), 7u);
+  EXPECT_TRUE(b.UntilIdle(5000));
+  // Deselecting the water and a cancel with nothing pouring.
+  b.Press(CLICK, 200);
+  EXPECT_EQ(b.State(), 1u);
+  b.Press(CLICK, 405);
+  EXPECT_EQ(b.State(), 1u);
+}
+
+TEST(UiCustomer, AHeldPourStartsOncePerHold) {
+  bench b("ui-pour-held.xml");
+  b.Press(HOLD, 100);
+  EXPECT_EQ(b.State(), 22u);
+  b.Run(1000);
+  ASSERT_EQ(b.Starts(), 1u);
+  // The tracker ends the pour by itself (dispense time-out) while the
+  // finger stays down: no second pour.
+  ASSERT_TRUE(b.UntilIdle(vCfgSetting.GetDispenseToTime() + 5000));
+  b.Run(1000);
+  EXPECT_EQ(b.Starts(), 1u);
+  b.Press(RELEASE, 100);
+  EXPECT_EQ(b.State(), 1u);
+  // A new hold starts a new pour.
+  b.Press(HOLD, 101);
+  b.Run(1000);
+  EXPECT_EQ(b.Starts(), 2u);
+  b.Press(RELEASE, 101);
+  EXPECT_TRUE(b.UntilIdle(5000));
+}
+
+TEST(UiCustomer, HeldPourWaitsForTheTrackerAndStartsOnce) {
+  bench b("ui-pour-held.xml");
+  // A pour runs already: the request waits for the tracker to be idle.
+  pourportion portion = {20.0f, 0.0f, 0.0f};
+  ASSERT_TRUE(pour::StartBrandPour(1, 0, &portion, 1));
+  b.Press(HOLD, 100);
+  b.Run(50);
+  EXPECT_TRUE(b.pCust->IsPourRequested());
+  ASSERT_TRUE(b.UntilIdle(30000));
+  b.Run(1000);
+  EXPECT_FALSE(b.pCust->IsPourRequested());
+  size_t uStarts = b.Starts();
+  b.Run(500);
+  EXPECT_EQ(b.Starts(), uStarts);
+  b.Press(RELEASE, 100);
+  b.UntilIdle(5000);
+}
+
+TEST(UiCustomer, FiveSecondHoldPurgesTheBrandOrFlavour) {
+  for (int32_t iId : {100, 300}) {
+    bench b("ui-pour-purge.xml");
+    b.Press(HOLD, iId);
+    EXPECT_EQ(b.State(), 2u) << iId;
+    b.Run(4900);
+    EXPECT_EQ(b.Starts(), 0u) << iId;
+    b.Run(300);
+    EXPECT_EQ(b.Starts(), 1u) << iId;
+    b.Run(1000);
+    EXPECT_EQ(b.Starts(), 1u) << iId;
+    b.Press(RELEASE, iId);
+    EXPECT_EQ(b.State(), 1u) << iId;
+    EXPECT_TRUE(b.UntilIdle(5000)) << iId;
+  }
+}
+
+TEST(UiCustomer, InvalidStateIsResetAndLogged) {
+  bench b("ui-pour.xml");
+  b.pCust->Sel().m_uState = 99;
+  testing::internal::CaptureStdout();
+  b.pCust->Tick();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid UI state 99\n");
+  EXPECT_EQ(b.State(), 1u);
+}
+
+}  // namespace
