@@ -51,7 +51,7 @@ uibuild::uibuild(cmnctl::screenman* pMan, control* pParent, control* pStack1, co
       m_Mtx{},
       m_Stack1(pStack1, 1),
       m_Stack2(pStack2, 2),
-      m_NutBtn(pParent, 2, 0),
+      m_NutBtn(pParent, 1, 1),
       m_Status(pMan, 0, pParent) {
   uistyle::GetDefaultStyle(&m_DefaultStyle);
   m_NutBtn.SetStyle(&m_DefaultStyle);

@@ -1,0 +1,306 @@
+#include "pages/xmlmainpg.h"
+
+#include "base/filesys.h"
+#include "cfgsetting.h"
+#include "cfgvalve.h"
+#include "datalog.h"
+#include "images.h"
+#include "lighting.h"
+#include "pages.h"
+#include "pages/scrnman.h"
+#include "pour.h"
+#include "secure.h"
+#include "so.h"
+#include "winman/notifycode.h"
+
+namespace {
+
+// Built-in menu images of the customer buttons, versions 0, 1, 2.
+struct menuset {
+  uint32_t a[3];
+};
+const menuset SIZE_CREW[8] = {{{27, 34, 39}}, {{28, 35, 40}}, {{29, 36, 41}}, {{30, 37, 42}},
+                              {{31, 38, 43}}, {{54, 55, 56}}, {{51, 52, 53}}, {{54, 55, 56}}};
+const menuset POUR_SELF = {{48, 49, 50}};
+const menuset SODA = {{32, 44, 45}};
+const menuset WATER = {{33, 46, 47}};
+const menuset NOFLAVOR = {{69, 70, 71}};
+const menuset WATERSEL[3] = {{{60, 61, 62}}, {{66, 67, 68}}, {{63, 64, 65}}};  // by choice index
+
+void ItemGraphics(int32_t iId, uint32_t uCookie, uint32_t uVersion, uint32_t* puSet, int32_t* piIndex, void* p) {
+  static_cast<const xmlmainpg*>(p)->GetItemGraphics(uCookie, iId, uVersion, puSet, piIndex);
+}
+
+// The sold-out twin of a look.
+int32_t SoldOut(int32_t iLook, bool bOut) {
+  if (!bOut) return iLook;
+  return iLook == 0 ? 4 : iLook == 1 ? 5 : iLook == 3 ? 6 : iLook;
+}
+
+}  // namespace
+
+xmlmainpg::xmlmainpg(cmnctl::screenman* pMan, uint32_t, const wchar_t* pszFile)
+    : m_Root(nullptr, false, rect{0, 0, 1024, 768}),
+      m_Back(&m_Root, 0xFF000000),
+      m_Buttons(this, 1, false, rect{0, 0, 1024, 768}),
+      m_Nutrition(this, 2, false, rect{0, 0, 1024, 768}),
+      m_Overlay(this, 3, false, rect{0, 0, 1024, 768}),
+      m_wsFile(pszFile) {
+  m_Buttons.SetParent(&m_Root);
+  m_Nutrition.SetParent(&m_Root);
+  m_Overlay.SetParent(&m_Root);
+  m_Nutrition.SetVisible(false);
+  m_pBuild.reset(new uibuild(pMan, &m_Overlay, &m_Buttons, &m_Nutrition, uilayoutpage{ItemGraphics, this}));
+  m_pCust.reset(new uicustomer(m_pBuild.get()));
+}
+
+xmlmainpg::~xmlmainpg() {
+  m_pCust.reset();
+  m_pBuild.reset();
+}
+
+page* xmlmainpg::Make(myscrnman* pMan) { return new xmlmainpg(pMan, 1, L"ui.xml"); }
+
+control* xmlmainpg::GetControl(uint32_t uScreen) { return uScreen == 0 ? &m_Root : nullptr; }
+
+void xmlmainpg::LoadUi() {
+  m_pBuild->Load(filesys::GetPathW(FSDIR_CUSTOM, nullptr, m_wsFile, false));
+  m_pCust->Reset();
+}
+
+void xmlmainpg::GetItemGraphics(uint32_t uCookie, int32_t iId, uint32_t uVersion, uint32_t* puSet,
+                                int32_t* piIndex) const {
+  *puSet = 0;
+  *piIndex = 0;
+  if (uVersion > 2) return;
+  const uidefinfo& d = m_pBuild->GetDef();
+  uint32_t u = static_cast<uint32_t>(iId);
+  auto menu = [&](const menuset& m) {
+    if (uCookie != 1) return;
+    *puSet = IMGCAT_MENU;
+    *piIndex = static_cast<int32_t>(m.a[uVersion]);
+  };
+  auto syrup = [&](int32_t iValve, const uint32_t aSets[3], uint32_t uNut) {
+    if (iValve < 0) return;
+    int32_t iSyrup = vCfgSetting.GetValve(static_cast<uint32_t>(iValve)).GetSyrup();
+    if (iSyrup < 0) return;
+    if (uCookie == 2) {
+      if (uVersion != 0) return;
+      *puSet = uNut;
+    } else {
+      *puSet = aSets[uVersion];
+    }
+    *piIndex = iSyrup;
+  };
+  static const uint32_t BRAND[3] = {IMGCAT_BRAND_GFX, IMGCAT_BRAND_PRESSGFX, IMGCAT_BRAND_OUTGFX};
+  static const uint32_t FLAVOR[3] = {IMGCAT_FLAVOR_GFX, IMGCAT_FLAVOR_PRESSGFX, IMGCAT_FLAVOR_OUTGFX};
+  uint32_t B = vCfgSetting.GetBrandCount(), W = d.uWaterButtons, F = vCfgSetting.GetFlavorCount();
+  if (iId < 0) return;
+  if (u >= d.uBrandBase && u < d.uBrandBase + B) {
+    syrup(vCfgSetting.GetBrandValve(u - d.uBrandBase), BRAND, IMGCAT_BRAND_NUTGFX);
+  } else if (u >= d.uWaterBase && u < d.uWaterBase + W) {
+    menu(vCfgSetting.IsSodaButton(u - d.uWaterBase) ? SODA : WATER);
+  } else if (u >= 300 && u < 300 + F) {
+    syrup(vCfgSetting.GetFlavorValve(u - 300), FLAVOR, IMGCAT_FLAVOR_NUTGFX);
+  } else if (u == 308) {
+    menu(NOFLAVOR);
+  } else if (u >= 400 && u <= 407) {
+    if (d.bCrew)
+      menu(SIZE_CREW[u - 400]);
+    else if (u == 404 || u == 406)
+      menu(POUR_SELF);
+  } else if (u >= 500 && u <= 502) {
+    menu(WATERSEL[u - 500]);
+  }
+}
+
+bool xmlmainpg::IsCompatible(uint32_t i) const {
+  const uisel& s = m_pCust->Sel();
+  uint32_t W = m_pBuild->GetWaterCount();
+  const uikindrec* pNew = m_pCust->GetKindRecord(i + 1);
+  if (s.m_uWaterSel != 0 && pNew->uKind == UISTATE_BRANDW) {
+    int32_t iValve = vCfgSetting.GetBrandValve(i - W);
+    int32_t iKind = uistate::WaterKindOfChoice(s.m_uWaterSel - 1);
+    if (iValve < 0 || vCfgSetting.GetWaterValveFor(static_cast<uint32_t>(iValve), iKind) < 0) return false;
+  }
+  if (s.m_uFlavorMask == 0) return true;
+  if (s.m_uSelection != 0) {
+    uint32_t v = s.Entry(m_pCust->GetKindRecord(s.m_uSelection)->uDeselect);
+    if (v != 0 && s.Entry(v, pNew->uSelect) != 0 && !(s.Flags(v) & 0x18)) return true;
+  }
+  int32_t iValve = i < W ? vCfgSetting.GetWaterValve(i) : vCfgSetting.GetBrandValve(i - W);
+  if (iValve < 0) return true;
+  const cfgvalve& v = vCfgSetting.GetValve(static_cast<uint32_t>(iValve));
+  for (uint32_t f = 0; f < 32; f++) {
+    if (!(s.m_uFlavorMask & (1u << f))) continue;
+    int32_t iFlavor = vCfgSetting.GetFlavorValve(f);
+    if (iFlavor >= 0 && !v.HasFlavorValve(static_cast<uint32_t>(iFlavor))) return false;
+  }
+  return true;
+}
+
+void xmlmainpg::SetLook(int32_t iId, int32_t iState) {
+  flexibtn* p = m_pBuild->GetStack(1).FindButton(iId);
+  if (p != nullptr) p->SetState(iState);
+}
+
+void xmlmainpg::Redraw() {
+  if (!m_pBuild->IsLoaded()) return;
+  const uisel& s = m_pCust->Sel();
+  const uidefinfo& d = m_pBuild->GetDef();
+  uint32_t W = m_pBuild->GetWaterCount(), B = m_pBuild->GetBrandCount();
+  const uikindrec* pCur = m_pCust->GetKindRecord(s.m_uSelection);
+  uint32_t uSwitch = s.Entry(pCur->uDeselect);
+  for (uint32_t i = 1; i <= W + B; i++) {
+    int32_t iId = static_cast<int32_t>(i <= W ? d.uWaterBase + i - 1 : d.uBrandBase + i - W - 1);
+    const uikindrec* k = m_pCust->GetKindRecord(i);
+    bool bOut = k->pfnSoldOut != nullptr && k->pfnSoldOut(i, m_pCust.get());
+    int32_t iLook;
+    if (i == s.m_uSelection) {
+      iLook = 2;
+    } else if (!IsCompatible(i - 1)) {
+      iLook = SoldOut(1, bOut);
+    } else {
+      uint32_t uHold = s.Entry(k->uHold);
+      bool bOn = (uSwitch != 0 && s.Entry(uSwitch, k->uSelect) != 0) || s.Entry(k->uSelect) != 0 ||
+                 s.Entry(k->uDeselect) != 0 || (uHold != 0 && uHold != 2);
+      iLook = SoldOut(!bOn ? 1 : s.m_uSelection == 0 ? 0 : 3, bOut);
+    }
+    SetLook(iId, iLook);
+  }
+  uint32_t uFlavors = static_cast<uint32_t>(__builtin_popcount(s.m_uFlavorMask));
+  for (uint32_t f = 0; f < 8; f++) {
+    bool bOut = so::IsFlavorSoldOut(f);
+    int32_t iLook;
+    bool bAllowed = true;
+    if (s.m_uSelection != 0)
+      bAllowed = s.m_uSelection <= W ? vCfgSetting.WaterHasFlavor(s.m_uSelection - 1, f)
+                                     : vCfgSetting.BrandHasFlavor(s.m_uSelection - 1 - W, f);
+    bool bCols = s.Entry(14) || s.Entry(15) || s.Entry(16) || s.Entry(17);
+    uint32_t uHold = s.Entry(UICOL_FLAVOR_HOLD);
+    if (s.m_uFlavorMask & (1u << f))
+      iLook = 2;
+    else if (!bAllowed || (!bCols && (uHold == 0 || uHold == 2)))
+      iLook = SoldOut(1, bOut);
+    else if (uFlavors < s.m_uMaxFlavorSel && (uFlavors != 1 || s.Entry(UICOL_FLAVOR_MORE) != 0))
+      iLook = SoldOut(0, bOut);
+    else
+      iLook = SoldOut(3, bOut);
+    SetLook(static_cast<int32_t>(300 + f), iLook);
+  }
+  if (!(d.uUiFlags & UIF_BLEND))
+    SetLook(308, flexibtnstate::HIDDEN);
+  else
+    SetLook(308, !(s.Entry(14) || s.Entry(15) || s.Entry(16) || s.Entry(17)) ? 1 : s.m_uFlavorMask == 0 ? 2 : 0);
+  bool bWselCols = s.Entry(25) || s.Entry(26) || s.Entry(27) || s.Entry(28);
+  for (uint32_t k = 0; k < WATERSEL_CNT; k++) {
+    if (m_pBuild->GetStack(1).FindButton(static_cast<int32_t>(500 + k)) == nullptr) continue;
+    int32_t iLook = !bWselCols ? 1 : s.m_uWaterSel != 0 ? 3 : 0;
+    bool bOut = m_pCust->IsWaterSelSoldOut(k);
+    if (pCur->uKind == UISTATE_BRANDW) {
+      int32_t iValve = vCfgSetting.GetBrandValve(s.m_uSelection - 1 - W);
+      int32_t iWater = iValve < 0 ? -1
+                                  : vCfgSetting.GetWaterValveFor(static_cast<uint32_t>(iValve),
+                                                                 uistate::WaterKindOfChoice(k));
+      if (iWater < 0) iLook = 1;
+      if (iWater >= 0 && so::IsValveSoldOut(static_cast<uint32_t>(iWater))) bOut = true;
+    }
+    SetLook(static_cast<int32_t>(500 + k), s.m_uWaterSel == k + 1 ? 2 : SoldOut(iLook, bOut));
+  }
+  uint32_t uKind = m_pCust->GetPourKind();
+  for (uint32_t n = 1; n <= 4; n++) {
+    int32_t iLook = uKind == n ? 2 : (!s.Entry(20) && !s.Entry(21)) ? 1 : pour::IsIdle() ? 0 : 3;
+    SetLook(static_cast<int32_t>(399 + n), iLook);
+  }
+  SetLook(404, uKind == uicustomer::POUR_HELD_BUTTON ? 2
+               : (!s.Entry(22) && !s.Entry(23) && !s.Entry(24)) ? 1
+               : (!pour::IsIdle() && !s.Entry(24)) ? 3
+                                                   : 0);
+  SetLook(405, s.Entry(24) ? 0 : 1);
+  SetLook(407, s.Entry(24) ? 0 : 1);
+  SetLook(406, uKind == uicustomer::POUR_HELD_BUTTON ? 2 : (!s.Entry(22) && !s.Entry(23)) ? 1 : 0);
+}
+
+void xmlmainpg::OnShown() {
+  datalog::SetMode(0, L"normal");
+  m_pCust->Reset();
+  if (secure::GetAccessState() == 0) {
+    pages::ShowPage(pageid::OFF);
+    return;
+  }
+  if (m_bReload) {
+    LoadUi();
+    m_bReload = false;
+  }
+  m_Nutrition.SetVisible(false);
+  Redraw();
+  lighting::SetState(0);
+  so::UpdateSoldOut();
+}
+
+int xmlmainpg::OnMessage(uint32_t uSource, control*, int iCode, int iArg1, int iArg2) {
+  if (uSource == 0) {
+    switch (iCode) {
+      case notifycode::SHOWN:
+        OnShown();
+        return secure::GetAccessState() == 0 ? 1 : 0;
+      case notifycode::MAIN_CHANGED:
+        pages::PostToPage(this, false, &m_Root, notifycode::IMAGES, 0x7FFF, 0);
+        pages::PostToPage(this, false, &m_Root, notifycode::LANGUAGE, 0, 0);
+        LoadUi();
+        m_bReload = true;
+        return 1;
+      case notifycode::SOLDOUT:
+        m_pCust->OnSoldOut();
+        Redraw();
+        return 0;
+      case notifycode::POUR_DONE:
+        m_pCust->OnPourDone();
+        Redraw();
+        pages::ResetIdleTime();
+        return 0;
+      default:
+        return 0;
+    }
+  }
+  bool bPress = iCode == notifycode::CLICK || iCode == notifycode::HOLD || iCode == notifycode::RELEASE;
+  if (uSource == 1 && bPress) {
+    m_pCust->OnButton(iCode, iArg1, iArg2);
+    Redraw();
+    return 1;
+  }
+  if (uSource == 3 && bPress) {
+    if (iArg1 == 1 && m_pBuild->IsNutritionAvailable()) {
+      if (iCode == notifycode::HOLD) {
+        m_Nutrition.SetVisible(true);
+        m_pBuild->GetNutritionButton().SetState(flexibtnstate::ACTIVE);
+      } else if (iCode == notifycode::RELEASE) {
+        m_Nutrition.SetVisible(false);
+        m_pBuild->GetNutritionButton().SetState(flexibtnstate::READY);
+      }
+    }
+    Redraw();
+    return 1;
+  }
+  if (uSource == 3 && iCode == notifycode::LOGIN_OK) m_bReload = true;
+  return 0;
+}
+
+void xmlmainpg::Tick(uint32_t uCookie) {
+  if (uCookie != 1) return;
+  const uisel& s = m_pCust->Sel();
+  uint32_t uIdle = pages::GetIdleTime();
+  if (pour::IsIdle() && s.m_uState != 2) {
+    if (vCfgSetting.GetAutoSleepEnabled() && uIdle >= vCfgSetting.GetAutoSleepTime()) pages::SetSleep(true);
+    if (vCfgSetting.GetSSEnabled() && uIdle >= vCfgSetting.GetSSTime()) pages::SetScreenSaver(true);
+  }
+  if (s.m_uState > 1 && vCfgSetting.GetBrandToEnabled() && uIdle >= vCfgSetting.GetBrandToTime()) {
+    if (m_pCust->Sel().ClearSelections()) Redraw();
+  }
+  bool bWasRequested = m_pCust->IsPourRequested();
+  m_pCust->Tick();
+  if (bWasRequested && !m_pCust->IsPourRequested()) {
+    Redraw();
+    pages::ResetIdleTime();
+  }
+}

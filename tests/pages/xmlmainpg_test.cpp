@@ -1,0 +1,102 @@
+// The customer page on the sample machine: showing it loads ui.xml, every
+// button's look follows the state, and the buttons take the brand's
+// pictures.
+#include "pages/xmlmainpg.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "cfgload.h"
+#include "cfgsetting.h"
+#include "cfgvalve.h"
+#include "cmnctl/screenman.h"
+#include "images.h"
+#include "support/galharness.h"
+#include "support/uiimages.h"
+#include "support/uimachine.h"
+#include "support/uiscreen.h"
+#include "winman/notifycode.h"
+
+namespace {
+
+struct fixture {
+  galharness gal;
+  uimachine machine;
+  std::unique_ptr<uiimages> pImages;
+  std::unique_ptr<cmnctl::screenman> pMan;
+  uiphrases phrases;
+  std::unique_ptr<xmlmainpg> pPage;
+  fixture() {
+    EXPECT_TRUE(machine.IsValid());
+    pImages.reset(new uiimages(&machine.Root()));
+    pImages->Start();
+    EXPECT_TRUE(cfg::LoadConfiguration());
+    pMan.reset(new cmnctl::screenman(TestScrnDesc(), 0));
+    pPage.reset(new xmlmainpg(pMan.get(), 1, L"ui.xml"));
+    pPage->OnMessage(0, nullptr, notifycode::SHOWN, 0, 0);
+  }
+  // "id:look" of the buttons, in the order asked.
+  std::string Looks(std::initializer_list<int32_t> ids) {
+    std::string s;
+    for (int32_t id : ids) {
+      flexibtn* p = pPage->GetBuild().GetStack(1).FindButton(id);
+      s += (s.empty() ? "" : " ") + std::to_string(id) + ":" + (p ? std::to_string(p->GetState()) : "-");
+    }
+    return s;
+  }
+  void Tap(int32_t iId) { pPage->OnMessage(1, nullptr, notifycode::CLICK, iId, 0); }
+};
+
+TEST(XmlMainPage, LooksFollowTheState) {
+  fixture f;
+  ASSERT_TRUE(f.pPage->GetBuild().IsLoaded());
+  // The sample settings list no flavour valves for any brand, so after a
+  // brand the flavours look not ready (a tap here goes past the buttons'
+  // own filter); switching to another brand would drop the flavours and so
+  // stays possible.
+  const std::initializer_list<int32_t> ids = {100, 102, 200, 300, 308, 404};
+  // Nothing chosen: bases ready, flavours only after a brand, nothing to pour.
+  EXPECT_EQ(f.Looks(ids), "100:0 102:0 200:0 300:1 308:1 404:1");
+  f.Tap(100);
+  EXPECT_EQ(f.pPage->GetCustomer().Sel().m_uState, 19u);
+  EXPECT_EQ(f.Looks(ids), "100:2 102:3 200:3 300:1 308:2 404:0");
+  f.Tap(102);  // switch to lemon-lime
+  EXPECT_EQ(f.Looks(ids), "100:3 102:2 200:3 300:1 308:2 404:0");
+  f.Tap(300);
+  EXPECT_EQ(f.Looks(ids), "100:3 102:2 200:3 300:2 308:0 404:0");
+  f.Tap(308);  // no flavour
+  EXPECT_EQ(f.pPage->GetCustomer().Sel().m_uFlavorMask, 0u);
+  f.Tap(102);  // deselect
+  EXPECT_EQ(f.Looks(ids), "100:0 102:0 200:0 300:1 308:1 404:1");
+}
+
+TEST(XmlMainPage, ButtonsTakeTheirPictures) {
+  fixture f;
+  struct row {
+    uint32_t uCookie;
+    int32_t iId;
+    uint32_t uVersion;
+    uint32_t uSet;
+    int32_t iIndex;
+  };
+  int32_t iCola = vCfgSetting.GetValve(static_cast<uint32_t>(vCfgSetting.GetBrandValve(0))).GetSyrup();
+  ASSERT_GE(iCola, 0);
+  const row cases[] = {
+      {1, 100, 0, IMGCAT_BRAND_GFX, iCola},     {1, 100, 1, IMGCAT_BRAND_PRESSGFX, iCola},
+      {1, 100, 2, IMGCAT_BRAND_OUTGFX, iCola},  {2, 100, 0, IMGCAT_BRAND_NUTGFX, iCola},
+      {2, 100, 1, 0, 0},                        {1, 308, 1, IMGCAT_MENU, 70},
+      {1, 404, 0, IMGCAT_MENU, 48},  // self-serve pour
+      {1, 502, 2, IMGCAT_MENU, 65},             {1, 999, 0, 0, 0},
+  };
+  for (const row& t : cases) {
+    uint32_t uSet = 99;
+    int32_t iIndex = 99;
+    f.pPage->GetItemGraphics(t.uCookie, t.iId, t.uVersion, &uSet, &iIndex);
+    EXPECT_EQ(uSet, t.uSet) << t.iId << " v" << t.uVersion << " c" << t.uCookie;
+    EXPECT_EQ(iIndex, t.iIndex) << t.iId << " v" << t.uVersion << " c" << t.uCookie;
+  }
+}
+
+}  // namespace
