@@ -19,6 +19,8 @@ constexpr uint32_t PHRASE_READ_ERROR = 120;  // "Error reading UI definition!"
 constexpr uint32_t PHRASE_NO_MATCH = 121;    // "No UI definition matches the current configuration!"
 constexpr uint32_t STATUS_BACK = 0xFF9E0039;
 constexpr uint32_t ROTATE_90 = 4;
+constexpr int32_t NUTSWITCH = 58;  // "nutswitch.png", and its active form
+constexpr int32_t NUTSWITCH_ACTIVE = 59;
 
 uint32_t LockInterface(uint32_t uLock, void*) {
   vCfgSetting.SetInterfaceLock(uLock);
@@ -55,6 +57,8 @@ uibuild::uibuild(cmnctl::screenman* pMan, control* pParent, control* pStack1, co
       m_Status(pMan, 0, pParent) {
   uistyle::GetDefaultStyle(&m_DefaultStyle);
   m_NutBtn.SetStyle(&m_DefaultStyle);
+  m_NutBtn.SetImage(0, IMGCAT_MENU, NUTSWITCH);
+  m_NutBtn.SetImage(1, IMGCAT_MENU, NUTSWITCH_ACTIVE);
   m_Status.SetRect(rect{0, 0, 1024, 768});
   m_Status.SetTextColour(0xFFFFFFFF);
   m_Status.SetBackColour(STATUS_BACK);
