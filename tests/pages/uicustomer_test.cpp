@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,10 @@
 #include "datalog.h"
 #include "dloglink.h"
 #include "lighting.h"
+#include "linux/gpio.h"
+#include "linux/linuxsyscfg.h"
+#include "linux/pwm.h"
+#include "sysfs/fakesysfs.h"
 #include "pour.h"
 #include "so.h"
 #include "support/ctlharness.h"
@@ -204,6 +209,48 @@ TEST(UiCustomer, FiveSecondHoldPurgesTheBrandOrFlavour) {
     EXPECT_EQ(b.State(), 1u) << iId;
     EXPECT_TRUE(b.UntilIdle(5000)) << iId;
   }
+}
+
+// The nozzle light on its PWM channel: idle 20 %, dispensing 100 %.
+struct nozzle {
+  const tmproot& root;
+  explicit nozzle(const tmproot& r) : root(r) {
+    const std::string sPwm = "/sys/class/backlight/nozzle/brightness";
+    EXPECT_TRUE(sysfssim::MakeFile(sPwm));
+    EXPECT_TRUE(root.WriteFile("/var/system.xml",
+                               "<system><pwmlist><pwm><name>nozzle</name><brightness>" + sPwm +
+                                   "</brightness><min>0</min><max>100</max></pwm></pwmlist>"
+                                   "<platform><name>P</name><featureset/></platform></system>"));
+    syscfg::Load();
+    pwm::Open();
+    vCfgSetting.SetLightLevel(1, 0, 20);
+    vCfgSetting.SetLightLevel(1, 1, 100);
+    lighting::SetState(0);
+  }
+  ~nozzle() {
+    pwm::Close();
+    syscfg::Free();
+  }
+  // What the light was set to since the last call.
+  std::string Level() const {
+    std::string s = root.ReadFile("/sys/class/backlight/nozzle/brightness");
+    root.WriteFile("/sys/class/backlight/nozzle/brightness", "");
+    s.erase(std::remove(s.begin(), s.end(), '\0'), s.end());  // the writer's offset runs on
+    return s;
+  }
+};
+
+TEST(UiCustomer, LightsFollowThePour) {
+  bench b("ui-pour.xml");
+  nozzle n(b.root);
+  EXPECT_EQ(n.Level(), "20");
+  b.Press(CLICK, 100);
+  b.Press(CLICK, 400);
+  EXPECT_EQ(n.Level(), "100");
+  ASSERT_TRUE(b.UntilIdle(60000));
+  b.pCust->OnPourDone();
+  EXPECT_EQ(n.Level(), "20");
+  EXPECT_EQ(b.State(), 19u);  // back by the finished-pour column
 }
 
 TEST(UiCustomer, InvalidStateIsResetAndLogged) {
