@@ -315,6 +315,12 @@ void uicustomer::OnPourDone() {
   if (!m_Sel.Advance()) CheckState();
 }
 
+void uicustomer::StopPour() {
+  m_bPourRequest = false;
+  m_uPourKind = POUR_NONE;
+  pour::Release();
+}
+
 void uicustomer::OnSoldOut() {
   if (!m_Sel.Advance()) CheckState();
 }

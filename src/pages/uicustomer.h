@@ -24,6 +24,8 @@ class uicustomer {
   void OnButton(int iCode, int32_t iId, int iArg2);
   void OnPourDone();
   void OnSoldOut();
+  // No held pour to start, and the running pour stops.
+  void StopPour();
   // The purge check and the start of a requested held pour.
   void Tick();
 

@@ -1,10 +1,16 @@
 #include "pages/xmlmainpg.h"
 
+#include <stdio.h>
+
+#include <vector>
+
 #include "base/filesys.h"
+#include "base/os.h"
 #include "cfgsetting.h"
 #include "cfgvalve.h"
 #include "datalog.h"
 #include "images.h"
+#include "keystroke.h"
 #include "lighting.h"
 #include "pages.h"
 #include "pages/scrnman.h"
@@ -66,6 +72,232 @@ control* xmlmainpg::GetControl(uint32_t uScreen) { return uScreen == 0 ? &m_Root
 void xmlmainpg::LoadUi() {
   m_pBuild->Load(filesys::GetPathW(FSDIR_CUSTOM, nullptr, m_wsFile, false));
   m_pCust->Reset();
+  SetRowOrder();
+  if (m_pBuild->IsLoaded()) {
+    for (uint32_t i = 0; i < 4; i++)
+      if (CursorToRow(m_auRowOrder[i])) break;
+  }
+}
+
+// Cursor rows: 0 main items, 1 flavours, 2 size bar, 3 nutrition, 4 water choices.
+void xmlmainpg::SetRowOrder() {
+  static const uint32_t ORDERS[5][5] = {
+      {0, 4, 1, 2, 3}, {1, 4, 0, 2, 3}, {0, 1, 4, 2, 3}, {1, 0, 4, 2, 3}, {0, 1, 2, 3, 4}};
+  uint32_t f = m_pBuild->GetDef().uUiFlags;
+  bool bSelf = (f & UIF_BRANDSELF) != 0;
+  uint32_t uPick = !m_pBuild->IsLoaded()                                   ? 4
+                   : ((f & UIF_WATERSEL) && !(f & UIF_WATERPOUR)) ? (bSelf ? 1 : 0)
+                                                                  : (bSelf ? 3 : 2);
+  for (uint32_t i = 0; i < 5; i++) m_auRowOrder[i] = ORDERS[uPick][i];
+}
+
+int32_t xmlmainpg::CursorId(uint32_t uRow, uint32_t uIndex) const {
+  const uidefinfo& d = m_pBuild->GetDef();
+  uint32_t W = m_pBuild->GetWaterCount();
+  switch (uRow) {
+    case 0:
+      return static_cast<int32_t>(uIndex < W ? d.uWaterBase + uIndex : d.uBrandBase + uIndex - W);
+    case 1:
+      return static_cast<int32_t>(300 + uIndex);
+    case 2:
+      return static_cast<int32_t>(400 + uIndex);
+    case 4:
+      return static_cast<int32_t>(500 + uIndex);
+    default:
+      return -1;
+  }
+}
+
+flexibtn* xmlmainpg::CursorButton(uint32_t uRow, uint32_t uIndex) const {
+  if (uRow == 3) return m_pBuild->IsNutritionAvailable() ? &m_pBuild->GetNutritionButton() : nullptr;
+  return m_pBuild->GetStack(1).FindButton(CursorId(uRow, uIndex));
+}
+
+bool xmlmainpg::IsOpen(uint32_t uRow, uint32_t uIndex) const {
+  flexibtn* p = CursorButton(uRow, uIndex);
+  return p != nullptr && (p->GetState() == flexibtnstate::READY || p->GetState() == flexibtnstate::INACTIVE);
+}
+
+bool xmlmainpg::CursorToRow(uint32_t uRow) {
+  const uisel& s = m_pCust->Sel();
+  uint32_t W = m_pBuild->GetWaterCount(), B = m_pBuild->GetBrandCount(), F = m_pBuild->GetFlavorCount();
+  auto any = [&](uint32_t a, uint32_t b) {
+    for (uint32_t c = a; c <= b; c++)
+      if (s.Entry(c) != 0) return true;
+    return false;
+  };
+  int32_t iFound = -1;
+  switch (uRow) {
+    case 0:
+      if (s.m_uSelection != 0) {
+        iFound = static_cast<int32_t>(s.m_uSelection - 1);
+        break;
+      }
+      for (uint32_t i = W; i < W + B && iFound < 0; i++)
+        if (IsOpen(0, i)) iFound = static_cast<int32_t>(i);
+      for (uint32_t i = 0; i < W && iFound < 0; i++)
+        if (IsOpen(0, i)) iFound = static_cast<int32_t>(i);
+      break;
+    case 1:
+      if (!any(14, 19)) break;
+      for (uint32_t f = 0; f < F && iFound < 0; f++)
+        if (s.m_uFlavorMask & (1u << f)) iFound = static_cast<int32_t>(f);
+      for (uint32_t f = 0; f < F && iFound < 0; f++)
+        if (IsOpen(1, f)) iFound = static_cast<int32_t>(f);
+      break;
+    case 2: {
+      if (!any(20, 24)) break;
+      static const uint32_t ORDER[8] = {4, 6, 0, 1, 2, 3, 5, 7};
+      for (uint32_t n : ORDER)
+        if (iFound < 0 && CursorButton(2, n) != nullptr) iFound = static_cast<int32_t>(n);
+      break;
+    }
+    case 3:
+      if (m_pBuild->IsNutritionAvailable()) iFound = 0;
+      break;
+    case 4:
+      if (!any(25, 28)) break;
+      if (s.m_uWaterSel != 0) {
+        iFound = static_cast<int32_t>(s.m_uWaterSel - 1);
+        break;
+      }
+      for (uint32_t k = 0; k < WATERSEL_CNT && iFound < 0; k++)
+        if (IsOpen(4, k)) iFound = static_cast<int32_t>(k);
+      break;
+    default:
+      break;
+  }
+  if (iFound < 0) return false;
+  m_uCursorRow = uRow;
+  m_uCursorIndex = static_cast<uint32_t>(iFound);
+  return true;
+}
+
+void xmlmainpg::CursorNextRow(uint32_t uRow) {
+  Redraw();
+  uint32_t uPlace = 0;
+  for (uint32_t i = 0; i < 4; i++)
+    if (m_auRowOrder[i] == uRow) uPlace = i + 1;
+  for (uint32_t i = 0; i < 4; i++)
+    if (CursorToRow(m_auRowOrder[(uPlace + i) % 4])) break;
+  UpdateCursor();
+}
+
+void xmlmainpg::UpdateCursor() {
+  printf("UpdateCursor %u,%u\n", m_uCursorRow, m_uCursorIndex);
+  uilayout& stack = m_pBuild->GetStack(1);
+  for (uint32_t i = 0; i < stack.GetCount(); i++) {
+    int32_t id = stack.GetButtonId(i);
+    bool bOn = m_bCursor && id >= 0 && CursorId(m_uCursorRow, m_uCursorIndex) == id && m_uCursorRow != 3;
+    stack.GetButton(i)->SetHighlight(bOn);
+  }
+  m_pBuild->GetNutritionButton().SetHighlight(m_bCursor && m_uCursorRow == 3);
+}
+
+bool xmlmainpg::PressCursor(int iCode, int iArg2, bool bCheckState) {
+  flexibtn* p = CursorButton(m_uCursorRow, m_uCursorIndex);
+  if (p == nullptr || (bCheckState && p->GetState() > flexibtnstate::INACTIVE) || p->GetParent() == nullptr)
+    return false;
+  int32_t iId = m_uCursorRow == 3 ? 1 : CursorId(m_uCursorRow, m_uCursorIndex);
+  control::Notify(p->GetParent(), notifydir::UP, p, iCode, iId, iArg2);
+  return true;
+}
+
+void xmlmainpg::StepInRow(int iDir) {
+  uint32_t W = m_pBuild->GetWaterCount(), B = m_pBuild->GetBrandCount(), F = m_pBuild->GetFlavorCount();
+  std::vector<uint32_t> v;
+  switch (m_uCursorRow) {
+    case 0:
+      for (uint32_t i = 0; i < W + B; i++) v.push_back(i);
+      break;
+    case 1:
+      for (uint32_t f = 0; f < F; f++) v.push_back(f);
+      if (m_pBuild->HasNoFlavorButton()) v.push_back(8);
+      break;
+    case 2:
+      for (uint32_t n = 0; n < 8; n++)
+        if (CursorButton(2, n) != nullptr) v.push_back(n);
+      break;
+    case 4:
+      for (uint32_t k = 0; k < WATERSEL_CNT; k++)
+        if (CursorButton(4, k) != nullptr) v.push_back(k);
+      break;
+    default:
+      return;
+  }
+  if (v.empty()) return;
+  size_t uAt = 0;
+  for (size_t i = 0; i < v.size(); i++)
+    if (v[i] == m_uCursorIndex) uAt = i;
+  uAt = (uAt + v.size() + static_cast<size_t>(iDir < 0 ? -1 : 1)) % v.size();
+  m_uCursorIndex = v[uAt];
+}
+
+void xmlmainpg::EndSelectHold() {
+  if (!m_bSelectHeld) return;
+  m_bSelectHeld = false;
+  PressCursor(notifycode::RELEASE, 0, false);
+}
+
+void xmlmainpg::HandleKey(uint32_t uKey) {
+  if (uKey == 0) return;
+  if (!m_bCursor) {
+    // The first key only shows the cursor, and stops any pour.
+    m_pCust->StopPour();
+    m_bCursor = true;
+    UpdateCursor();
+    keystroke::Reset();
+    return;
+  }
+  switch (uKey) {
+    case 1:
+    case 2: {
+      Redraw();
+      uint32_t uPlace = 0;
+      for (uint32_t i = 0; i < 5; i++)
+        if (m_auRowOrder[i] == m_uCursorRow) uPlace = i;
+      for (uint32_t i = 1; i <= 5; i++) {
+        uint32_t u = uKey == 2 ? (uPlace + i) % 5 : (uPlace + 5 - i % 5) % 5;
+        if (CursorToRow(m_auRowOrder[u])) break;
+      }
+      break;
+    }
+    case 3:
+    case 4:
+      StepInRow(uKey == 3 ? -1 : 1);
+      break;
+    case 5:
+      if (m_pCust->Sel().ClearSelections()) {
+        Redraw();
+        for (uint32_t i = 0; i < 4; i++)
+          if (CursorToRow(m_auRowOrder[i])) break;
+        Redraw();
+      }
+      break;
+    case 6:
+      if (PressCursor(notifycode::HOLD, 0, true)) {
+        m_bSelectHeld = true;
+        PressCursor(notifycode::CLICK, 0, false);
+      }
+      break;
+    default:
+      break;
+  }
+  UpdateCursor();
+}
+
+void xmlmainpg::PollKeys() {
+  if (m_bSelectHeld) {
+    if (!m_bCursor) keystroke::Reset();
+    if (keystroke::IsKeyHeld(6)) return;
+    EndSelectHold();
+    return;
+  }
+  if (m_bCursor && os::GetTimeMs() - keystroke::GetLastActivity() >= 8000) {
+    m_bCursor = false;
+    UpdateCursor();
+  }
+  HandleKey(keystroke::GetKey());
 }
 
 void xmlmainpg::GetItemGraphics(uint32_t uCookie, int32_t iId, uint32_t uVersion, uint32_t* puSet,
@@ -303,4 +535,5 @@ void xmlmainpg::Tick(uint32_t uCookie) {
     Redraw();
     pages::ResetIdleTime();
   }
+  PollKeys();
 }

@@ -37,6 +37,20 @@ class xmlmainpg : public page {
   void GetItemGraphics(uint32_t uCookie, int32_t iId, uint32_t uVersion, uint32_t* puSet, int32_t* piIndex) const;
   bool IsCompatible(uint32_t uIndex) const;
 
+  // The keyboard cursor: one step from the tick, and one key (1 to 6).
+  void PollKeys();
+  void HandleKey(uint32_t uKey);
+  // The select key came up: the held button gets its release.
+  void EndSelectHold();
+  bool PressCursor(int iCode, int iArg2, bool bCheckState);
+  bool CursorToRow(uint32_t uRow);
+  void CursorNextRow(uint32_t uRow);
+  void UpdateCursor();
+  bool IsCursorOn() const { return m_bCursor; }
+  uint32_t GetCursorRow() const { return m_uCursorRow; }
+  uint32_t GetCursorIndex() const { return m_uCursorIndex; }
+  bool IsSelectHeld() const { return m_bSelectHeld; }
+
   uibuild& GetBuild() { return *m_pBuild; }
   uicustomer& GetCustomer() { return *m_pCust; }
   controlstack& GetRoot() { return m_Root; }
@@ -44,6 +58,12 @@ class xmlmainpg : public page {
  private:
   void OnShown();
   void SetLook(int32_t iId, int32_t iState);
+  void SetRowOrder();
+  // The id of a cursor position, -1 for none.
+  int32_t CursorId(uint32_t uRow, uint32_t uIndex) const;
+  flexibtn* CursorButton(uint32_t uRow, uint32_t uIndex) const;
+  bool IsOpen(uint32_t uRow, uint32_t uIndex) const;  // exists in state 0 or 3
+  void StepInRow(int iDir);
 
   controlstack m_Root;
   controlfill m_Back;  // black below everything, as on every page
@@ -54,4 +74,9 @@ class xmlmainpg : public page {
   std::unique_ptr<uicustomer> m_pCust;
   widestr m_wsFile;
   bool m_bReload = true;
+  bool m_bCursor = false;
+  bool m_bSelectHeld = false;
+  uint32_t m_uCursorRow = 0;
+  uint32_t m_uCursorIndex = 0;
+  uint32_t m_auRowOrder[5] = {0, 1, 2, 3, 4};
 };

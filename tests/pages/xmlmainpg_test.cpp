@@ -100,3 +100,47 @@ TEST(XmlMainPage, ButtonsTakeTheirPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XmlMainPage, KeyboardCursorRowsAndKeys) {
+  fixture f;
+  xmlmainpg& p = *f.pPage;
+  testing::internal::CaptureStdout();
+  struct step {
+    uint32_t uKey;
+    bool bCursor;
+    uint32_t uRow, uIndex, uState;
+  };
+  // Two water buttons come first in the main row: index 2 is brand 100.
+  const step steps[] = {
+      {4, true, 0, 2, 1},   // the first key only shows the cursor
+      {4, true, 0, 3, 1},   // next button
+      {3, true, 0, 2, 1},   // previous
+      {3, true, 0, 1, 1},   // on to the water buttons
+      {4, true, 0, 2, 1},
+      // Select holds and then clicks: with purging on, the hold is a purge
+      // hold that the key's release ends.
+      {6, true, 0, 2, 1},
+      {0, true, 0, 2, 19},  // (the brand tapped on the screen)
+      {2, true, 2, 4, 19},  // next row: no flavour allowed, so the size bar's pour button
+      {1, true, 0, 2, 19},  // back to the main row
+      {5, true, 0, 2, 1},   // clear
+  };
+  std::string sWant, sGot;
+  auto rec = [](bool b, uint32_t r, uint32_t i, uint32_t st) {
+    return std::to_string(b) + "/" + std::to_string(r) + "," + std::to_string(i) + "/" + std::to_string(st) + " ";
+  };
+  for (const step& s : steps) {
+    if (s.uKey == 0) f.Tap(100);
+    p.HandleKey(s.uKey);
+    if (p.IsSelectHeld()) p.EndSelectHold();
+    sWant += rec(s.bCursor, s.uRow, s.uIndex, s.uState);
+    sGot += rec(p.IsCursorOn(), p.GetCursorRow(), p.GetCursorIndex(), p.GetCustomer().Sel().m_uState);
+  }
+  std::string sOut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(sGot, sWant);
+  EXPECT_NE(sOut.find("UpdateCursor 0,2\n"), std::string::npos) << sOut;
+}
+
+}  // namespace
