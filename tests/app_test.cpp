@@ -137,12 +137,9 @@ TEST(App, TheSplashShowsUntilTheFirstFrame) {
       if (!bController) {
         EXPECT_TRUE(MatchesGolden("pages/splash", shot.pixels, shot.uWidth, shot.uHeight));
       } else {
-        // The main page, the customer page of the sample machine, has
-        // replaced the red splash: its buttons on the black background
-        // (their pictures arrive from the image loader, so the picture
-        // itself is not fixed this early).
-        EXPECT_GT(std::count(shot.pixels.begin(), shot.pixels.end(), 0xFF000000u), 0);
-        EXPECT_LT(std::count(shot.pixels.begin(), shot.pixels.end(), 0xFF000000u),
+        // The main page, not built yet, is the framework's empty default
+        // page on the black background.
+        EXPECT_EQ(std::count(shot.pixels.begin(), shot.pixels.end(), 0xFF000000u),
                   static_cast<long>(shot.pixels.size()));
       }
     }

@@ -8,6 +8,7 @@
 # glow.png   the soft halo under a button while it pours
 # soldout.png the sold-out badge: a red disc with a white bar
 # dot.png    the small mark of the flavour buttons
+# size1.png to size4.png, pourmark.png, cancelmark.png: the size bar
 # Every shape is symmetric under the quarter turn the loader applies.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,4 +51,15 @@ def badge(x, y):
     return rgba(0xd62020, cover(d))
 write('soldout.png', 48, badge)
 write('dot.png', 24, lambda x, y: rgba(0xffffff, cover(math.hypot(x, y) - 8)))
+# The size bar: one disc per portion size, growing with it, on a ring; the
+# pour mark a solid disc; the cancel mark a cross.
+for n in range(1, 5):
+    r = 14 + 7 * n
+    write('size%d.png' % n, 96, lambda x, y, r=r: rgba(0xffffff, max(cover(math.hypot(x, y) - r),
+                                                                    cover(abs(math.hypot(x, y) - 44) - 2))))
+write('pourmark.png', 96, lambda x, y: rgba(0x2ecc71, cover(math.hypot(x, y) - 44)))
+def cross(x, y):
+    d = min(abs(x - y), abs(x + y)) / math.sqrt(2) - 6
+    return rgba(0xe74c3c, cover(max(d, math.hypot(x, y) - 40)))
+write('cancelmark.png', 96, cross)
 PY

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "base/utf8str.h"
@@ -17,6 +19,15 @@
 
 namespace {
 
+// The sample machine's customer screen, which the machine's custom folder
+// does not install yet.
+inline void InstallSampleUi(const tmproot& root) {
+  std::ifstream in(QUORLO_SOURCE_DIR "/sim/machine/ui/ui.xml");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_TRUE(root.WriteFile("/usr/quorlo/custom/ui.xml", ss.str()));
+}
+
 struct fixture {
   galharness gal;
   uimachine machine;
@@ -29,6 +40,7 @@ struct fixture {
   uiphrases phrases;
   fixture() {
     EXPECT_TRUE(machine.IsValid());
+    InstallSampleUi(machine.Root());
     pImages.reset(new uiimages(&machine.Root()));
     pImages->Start();
     EXPECT_TRUE(cfg::LoadConfiguration());
@@ -54,7 +66,7 @@ TEST(UiBuild, SampleMachineLoadsItsButtons) {
   EXPECT_TRUE(b.HasNoFlavorButton());
   EXPECT_EQ(b.GetDef().uUiFlags, 0x371u);
   EXPECT_EQ(b.GetStateTable()[1][UICOL_BRAND_HOLD], 2u);  // purging on
-  for (int32_t id : {100, 105, 200, 201, 300, 301, 308, 404}) EXPECT_NE(b.GetStack(1).FindButton(id), nullptr) << id;
+  for (int32_t id : {100, 105, 200, 201, 300, 301, 308, 400, 403, 406, 407}) EXPECT_NE(b.GetStack(1).FindButton(id), nullptr) << id;
   EXPECT_EQ(b.GetStack(1).FindButton(106), nullptr);
   EXPECT_TRUE(vCfgSetting.GetCustBgAvailable());
   // No brand or flavour has a nutrition graphic: no nutrition button.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "cfgload.h"
@@ -30,6 +32,10 @@ struct fixture {
   std::unique_ptr<xmlmainpg> pPage;
   fixture() {
     EXPECT_TRUE(machine.IsValid());
+    std::ifstream in(QUORLO_SOURCE_DIR "/sim/machine/ui/ui.xml");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_TRUE(machine.Root().WriteFile("/usr/quorlo/custom/ui.xml", ss.str()));
     pImages.reset(new uiimages(&machine.Root()));
     pImages->Start();
     EXPECT_TRUE(cfg::LoadConfiguration());
@@ -56,20 +62,21 @@ TEST(XmlMainPage, LooksFollowTheState) {
   // brand the flavours look not ready (a tap here goes past the buttons'
   // own filter); switching to another brand would drop the flavours and so
   // stays possible.
-  const std::initializer_list<int32_t> ids = {100, 102, 200, 300, 308, 404};
-  // Nothing chosen: bases ready, flavours only after a brand, nothing to pour.
-  EXPECT_EQ(f.Looks(ids), "100:0 102:0 200:0 300:1 308:1 404:1");
+  const std::initializer_list<int32_t> ids = {100, 102, 200, 300, 308, 401};
+  // The sample machine runs in crew mode. Nothing chosen: bases ready,
+  // flavours only after a brand, no size to pour.
+  EXPECT_EQ(f.Looks(ids), "100:0 102:0 200:0 300:1 308:1 401:1");
   f.Tap(100);
   EXPECT_EQ(f.pPage->GetCustomer().Sel().m_uState, 19u);
-  EXPECT_EQ(f.Looks(ids), "100:2 102:3 200:3 300:1 308:2 404:0");
+  EXPECT_EQ(f.Looks(ids), "100:2 102:3 200:3 300:1 308:2 401:0");
   f.Tap(102);  // switch to lemon-lime
-  EXPECT_EQ(f.Looks(ids), "100:3 102:2 200:3 300:1 308:2 404:0");
+  EXPECT_EQ(f.Looks(ids), "100:3 102:2 200:3 300:1 308:2 401:0");
   f.Tap(300);
-  EXPECT_EQ(f.Looks(ids), "100:3 102:2 200:3 300:2 308:0 404:0");
+  EXPECT_EQ(f.Looks(ids), "100:3 102:2 200:3 300:2 308:0 401:0");
   f.Tap(308);  // no flavour
   EXPECT_EQ(f.pPage->GetCustomer().Sel().m_uFlavorMask, 0u);
   f.Tap(102);  // deselect
-  EXPECT_EQ(f.Looks(ids), "100:0 102:0 200:0 300:1 308:1 404:1");
+  EXPECT_EQ(f.Looks(ids), "100:0 102:0 200:0 300:1 308:1 401:1");
 }
 
 TEST(XmlMainPage, ButtonsTakeTheirPictures) {
@@ -87,7 +94,7 @@ TEST(XmlMainPage, ButtonsTakeTheirPictures) {
       {1, 100, 0, IMGCAT_BRAND_GFX, iCola},     {1, 100, 1, IMGCAT_BRAND_PRESSGFX, iCola},
       {1, 100, 2, IMGCAT_BRAND_OUTGFX, iCola},  {2, 100, 0, IMGCAT_BRAND_NUTGFX, iCola},
       {2, 100, 1, 0, 0},                        {1, 308, 1, IMGCAT_MENU, 70},
-      {1, 404, 0, IMGCAT_MENU, 48},  // self-serve pour
+      {1, 404, 0, IMGCAT_MENU, 31},             {1, 406, 1, IMGCAT_MENU, 52},  // crew
       {1, 502, 2, IMGCAT_MENU, 65},             {1, 999, 0, 0, 0},
   };
   for (const row& t : cases) {
@@ -123,7 +130,7 @@ TEST(XmlMainPage, KeyboardCursorRowsAndKeys) {
       // hold that the key's release ends.
       {6, true, 0, 2, 1},
       {0, true, 0, 2, 19},  // (the brand tapped on the screen)
-      {2, true, 2, 4, 19},  // next row: no flavour allowed, so the size bar's pour button
+      {2, true, 2, 6, 19},  // next row: no flavour allowed, so the size bar's pour button
       {1, true, 0, 2, 19},  // back to the main row
       {5, true, 0, 2, 1},   // clear
   };
@@ -144,3 +151,4 @@ TEST(XmlMainPage, KeyboardCursorRowsAndKeys) {
 }
 
 }  // namespace
+
