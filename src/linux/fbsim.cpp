@@ -185,12 +185,15 @@ int Pan(simdev& d, guard& lock, const uint8_t* pRec) {
   int iFd = d.iFd;
   ++d.uPansStarted;
   d.changed.notify_all();
-  clk::time_point tEnd = clk::now() + std::chrono::milliseconds(d.uPanDelayMs);
-  while (d.bHold || clk::now() < tEnd) {
-    if (d.bHold)
-      d.changed.wait(lock);
-    else
-      d.changed.wait_until(lock, tEnd);
+  // Without a delay or a hold the pan goes through at once, reading no clock.
+  if (d.bHold || d.uPanDelayMs != 0) {
+    clk::time_point tEnd = clk::now() + std::chrono::milliseconds(d.uPanDelayMs);
+    while (d.bHold || clk::now() < tEnd) {
+      if (d.bHold)
+        d.changed.wait(lock);
+      else
+        d.changed.wait_until(lock, tEnd);
+    }
   }
   if (d.iFd != iFd || !d.pHeader) {
     errno = EBADF;  // closed while the pan waited
