@@ -14,6 +14,8 @@
 namespace fbsim {
 
 const char HDR_MAGIC_TEXT[8] = {'Q', 'F', 'B', 'S', 'I', 'M', '0', '1'};
+// How many pan offsets are kept for tests to read back.
+constexpr size_t PANS_KEPT = 256;
 
 namespace {
 
@@ -39,7 +41,10 @@ struct simdev {
   uint32_t uPanDelayMs = 0;
   bool bHold = false;
   uint32_t uPansStarted = 0;
+  // Offsets of the first pans, for tests; a long host run keeps counting
+  // without keeping every offset.
   std::vector<uint32_t> pans;
+  uint32_t uPansDone = 0;
   bool bLocalAlpha = false;
   uint32_t uAlphaEnable = 0;
   uint32_t uAlphaInPixel = 0;
@@ -208,8 +213,9 @@ int Pan(simdev& d, guard& lock, const uint8_t* pRec) {
   }
   fb::PutU32(d.var, fb::VAR_YOFFSET, uYOff);
   fb::PutU32(d.pHeader, HDR_YOFFSET, uYOff);
-  d.pans.push_back(uYOff);
-  fb::PutU32(d.pHeader, HDR_PANS, static_cast<uint32_t>(d.pans.size()));
+  if (d.pans.size() < PANS_KEPT) d.pans.push_back(uYOff);
+  ++d.uPansDone;
+  fb::PutU32(d.pHeader, HDR_PANS, d.uPansDone);
   d.changed.notify_all();
   return 0;
 }
@@ -294,6 +300,7 @@ void Reset() {
   d.bHold = false;
   d.uPansStarted = 0;
   d.pans.clear();
+  d.uPansDone = 0;
   d.bLocalAlpha = false;
   d.changed.notify_all();
 }
@@ -356,7 +363,7 @@ bool WaitPansStarted(uint32_t n, uint32_t uMs) {
 bool WaitPansDone(uint32_t n, uint32_t uMs) {
   simdev& d = Dev();
   guard lock(d.mutex);
-  return d.changed.wait_for(lock, std::chrono::milliseconds(uMs), [&] { return d.pans.size() >= n; });
+  return d.changed.wait_for(lock, std::chrono::milliseconds(uMs), [&] { return d.uPansDone >= n; });
 }
 
 bool GetLocalAlpha(uint32_t* puEnable, uint32_t* puInPixel) {

@@ -82,7 +82,8 @@ void HoldPans(bool bHold);
 // Descriptors and mappings of the device still open.
 uint32_t OpenCount();
 uint32_t MapCount();
-// Pans that have read their record, and the y offsets of those carried out.
+// Pans that have read their record, and the y offsets of those carried out
+// (the first 256).
 uint32_t PansStarted();
 std::vector<uint32_t> PanOffsets();
 // Waits up to uMs for PansStarted to reach n; false on time-out.

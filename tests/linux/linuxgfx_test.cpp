@@ -227,6 +227,21 @@ TEST_F(LinuxGfx, TheThreeBuffersCycleOneFlipAtATime) {
   }
 }
 
+// A long run keeps counting pans without keeping every offset: the
+// simulated device's memory stays bounded at 100 flips a second.
+TEST_F(LinuxGfx, ALongRunOfPansKeepsOnlyTheFirstOffsets) {
+  Init(true);
+  linuxgfx* pScreen = gfx::GetScreen(0);
+  ASSERT_NE(pScreen, nullptr);
+  ASSERT_TRUE(WaitFlipDone(*pScreen));
+  for (uint32_t i = 0; i < 300; ++i) {
+    pScreen->Flip();
+    ASSERT_TRUE(WaitFlipDone(*pScreen)) << i;
+  }
+  EXPECT_TRUE(fbsim::WaitPansDone(301, WAIT_MS));
+  EXPECT_EQ(fbsim::PanOffsets().size(), 256u);
+}
+
 TEST_F(LinuxGfx, FlipsPostedBeforeThePanThreadWakesBecomeOnePan) {
   fbsim::HoldPans(true);
   Init(true);
