@@ -4,6 +4,7 @@
 #include "base/os.h"
 #include "keystroke.h"
 #include "pages/chgpwdpg.h"
+#include "pages/datapg.h"
 #include "pages/menupg.h"
 #include "pages/page.h"
 #include "pages/securitypg.h"
@@ -19,6 +20,7 @@ const rect SCREEN_RECT = {0, 0, 1024, 768};
 page* MakeMenu(myscrnman* pMan) { return pMan ? new pagedefault(new menupg(pMan)) : nullptr; }
 page* MakeSecurity(myscrnman* pMan) { return pMan ? new securitypg(pMan) : nullptr; }
 page* MakeChgPwd(myscrnman* pMan) { return pMan ? new chgpwdpg(pMan) : nullptr; }
+page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan)) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
@@ -40,7 +42,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // SYSTEM
     nullptr,   // MATRIX
     nullptr,   // COLOR
-    nullptr,   // DATA
+    MakeData,  // DATA
     MakeSecurity,  // SECURITY
     MakeChgPwd,  // CHGPWD
 };

@@ -76,6 +76,13 @@ void CloseAll() {
   for (pkgslot& slot : vPkgSlots) Close(slot);
 }
 
+bool Forget() {
+  if (!vPkgCacheLock.TryLock()) return false;
+  for (pkgslot& slot : vPkgSlots) Close(slot);
+  vPkgCacheLock.Unlock();
+  return true;
+}
+
 pkgslot* Acquire(const char* pszPath) {
   if (!pszPath) return nullptr;
   if (!vPkgCacheLock.TryLock()) {

@@ -41,6 +41,10 @@ namespace pkgcache {
 void Init();
 // Closes every slot; at shut-down, after the image library has stopped.
 void CloseAll();
+// Closes every cached slot when the cache is free, so packages of a folder
+// that was replaced are opened afresh; false when the other thread held it
+// (its slots are still checked against the files at their next use).
+bool Forget();
 
 // Number of indexed items of the package at the path.
 bool GetItemCount(const char* pszPath, uint32_t& uCount);

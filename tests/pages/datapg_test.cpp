@@ -1,0 +1,223 @@
+// The data management page on the sample machine with the stand-in stick:
+// what each item offers, copies or refuses, and that the machine's data
+// survives a bad settings file and a copy that breaks off part-way.
+#include "pages/datapg.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "base/filesys.h"
+#include "base/widestr.h"
+#include "cmnctl/dlgmsgbox.h"
+#include "images.h"
+#include "pages.h"
+#include "pages/page.h"
+#include "secure.h"
+#include "usb/fakestick.h"
+#include "support/pageharness.h"
+
+namespace {
+
+constexpr int32_t MENU_DATA = 10;
+constexpr uint32_t SETTINGS = 0, SECURITY = 1, BACKGROUND = 2, BRANDS = 4, SOFTWARE = 6;
+constexpr uint32_t SAVE_SETTINGS = 7;
+
+datapg& Page() { return *static_cast<datapg*>(pages::GetPage(pageid::DATA)->GetControl(0)); }
+
+std::string Text(const cmnctl::txtlabel& l) { return widestr(l.GetText()).ToUtf8().c_str(); }
+
+// The sample machine with a stick slot; Insert mounts a stick whose files
+// the test has put below /usb.
+class DataPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m.Root().WriteFile("/etc/mtab", "proc /proc proc rw 0 0\n"));
+    ASSERT_TRUE(m.Root().MakeDir("/usb"));
+    usbsim::Install();
+    m_sNode = m.Root().Path("/dev/sda1");
+    filesys::SetUsbPartition(widestr::FromUtf8(m_sNode.c_str()));
+    filesys::UsbInit();
+    // The machine's own security document, to be saved or replaced.
+    ASSERT_TRUE(secure::SaveSecurity());
+  }
+  void TearDown() override {
+    filesys::UsbShutdown();
+    filesys::SetUsbPartition(widestr());
+    usbsim::Uninstall();
+  }
+  void Insert() {
+    ASSERT_TRUE(usbsim::Insert(m_sNode));
+    filesys::UsbPoll();
+  }
+  void Pull() {
+    ASSERT_TRUE(usbsim::Pull(m_sNode));
+    filesys::UsbPoll();
+  }
+  void Open(uint32_t uUser = pageuser::TECHNICIAN) {
+    m.LogIn(uUser);
+    m.Tap(MENU_DATA);
+    m.Frame();
+  }
+  // Taps the item (its frame shows the wait text) and lets it run.
+  void Run(uint32_t n) {
+    m.Tap(&Page().GetButton(n));
+    m.Frame();
+  }
+  bool Checked(uint32_t n) { return Page().GetIcon(n).GetImage() == &images::GetImage(IMGCAT_MENU, 14); }
+
+  pageharness m;
+  std::string m_sNode;
+};
+
+TEST_F(DataPage, IconsTellWhatTheStickHolds) {
+  ASSERT_TRUE(m.Root().WriteFile("/usb/settings.xml", "<settings/>"));
+  ASSERT_TRUE(m.Root().MakeDir("/usb/brands"));
+  ASSERT_TRUE(m.Root().WriteFile("/usb/Pack.UPDATE", "x"));
+  Open();
+  for (uint32_t n = 0; n < DATAPG_ITEM_COUNT; ++n) EXPECT_FALSE(Checked(n)) << "item " << n << " without a stick";
+  Insert();
+  m.Frame();
+  // Update items: settings, brands and software (extension in capitals) are
+  // there; the machine always has its own settings and security to save.
+  const bool abWant[DATAPG_ITEM_COUNT] = {true, false, false, false, true, false, true, true, true};
+  for (uint32_t n = 0; n < DATAPG_ITEM_COUNT; ++n)
+    EXPECT_EQ(Checked(n), abWant[n]) << "item " << n;
+  EXPECT_TRUE(m.Shows("pages/data-stick"));
+  Pull();
+  m.Frame();
+  EXPECT_FALSE(Checked(SETTINGS));
+}
+
+TEST_F(DataPage, SettingsFromTheStickAreTakenOnlyWhenTheyAreASettingsDocument) {
+  struct settingscase {
+    const char* pszName;
+    const char* pszStick;
+    bool bTaken;
+    const char* pszResult;
+  };
+  const settingscase CASES[] = {
+      {"settings document", "<settings><units><volume>US</volume></units></settings>", true,
+       "All Settings: Successfully updated"},
+      {"cut short", "<settings><units>", false, "All Settings: New data file is invalid"},
+      {"other document", "<security/>", false, "All Settings: New data file is invalid"},
+      {"not XML", "\x01\x02garbage", false, "All Settings: New data file is invalid"},
+  };
+  Insert();
+  Open();
+  const std::string sOld = m.Root().ReadFile("/var/quorlo/settings.xml");
+  for (const settingscase& c : CASES) {
+    SCOPED_TRACE(c.pszName);
+    ASSERT_TRUE(m.Root().WriteFile("/usb/settings.xml", c.pszStick));
+    pages::ShowPage(pageid::DATA);
+    m.Frame();
+    Run(SETTINGS);
+    EXPECT_EQ(Text(Page().GetStatus(SETTINGS)), c.pszResult);
+    EXPECT_EQ(m.Root().ReadFile("/var/quorlo/settings.xml"), c.bTaken ? c.pszStick : sOld);
+    EXPECT_EQ(Page().GetStatus(SETTINGS).GetTextColour(), c.bTaken ? 0xFF000000u : 0xFFFFFFFFu);
+    if (c.bTaken) {
+      ASSERT_TRUE(m.Root().WriteFile("/var/quorlo/settings.xml", sOld));
+    }
+  }
+}
+
+TEST_F(DataPage, BrandFolderIsReplacedWhole) {
+  ASSERT_TRUE(m.Root().WriteFile("/usb/brands/new.brand", "new"));
+  Insert();
+  Open();
+  m.Tap(&Page().GetButton(BRANDS));
+  EXPECT_EQ(Text(Page().GetStatus(BRANDS)), "Updating Brands may take a few minutes, please wait");
+  EXPECT_TRUE(filesys::IsFile(m.Root().Path("/var/quorlo/brands/cola.brand").c_str())) << "run only on the next frame";
+  m.Tap(&Page().GetButton(SETTINGS));  // ignored while one is queued
+  m.Frame();
+  EXPECT_EQ(Text(Page().GetStatus(BRANDS)), "Brands: Successfully updated");
+  EXPECT_EQ(m.Root().ReadFile("/var/quorlo/brands/new.brand"), "new");
+  EXPECT_FALSE(filesys::IsFile(m.Root().Path("/var/quorlo/brands/cola.brand").c_str()));
+  EXPECT_FALSE(filesys::IsDir(m.Root().Path("/var/quorlo/brands.new").c_str()));
+  EXPECT_FALSE(filesys::IsDir(m.Root().Path("/var/quorlo/brands.old").c_str()));
+  EXPECT_FALSE(Page().GetStatus(SETTINGS).IsVisible());
+}
+
+// While the copy runs, writes beyond a few bytes fail: the copy breaks off
+// part-way, as when the stick is pulled in the middle of it.
+class brokencopy {
+ public:
+  brokencopy() {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_pfnOld = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = m_old;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~brokencopy() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    signal(SIGXFSZ, m_pfnOld);
+  }
+
+ private:
+  struct rlimit m_old;
+  void (*m_pfnOld)(int);
+};
+
+TEST_F(DataPage, FolderCopyThatBreaksOffLeavesTheOldFolder) {
+  ASSERT_TRUE(m.Root().WriteFile("/usb/brands/a.brand", "small"));
+  ASSERT_TRUE(m.Root().WriteFile("/usb/brands/b.brand", std::string(4096, 'b')));
+  Insert();
+  Open();
+  const std::string sCola = m.Root().ReadFile("/var/quorlo/brands/cola.brand");
+  m.Tap(&Page().GetButton(BRANDS));
+  {
+    brokencopy broken;
+    m.Frame();
+  }
+  EXPECT_EQ(Text(Page().GetStatus(BRANDS)), "Brands: Error copying new directory");
+  EXPECT_EQ(m.Root().ReadFile("/var/quorlo/brands/cola.brand"), sCola);
+  EXPECT_FALSE(filesys::IsFile(m.Root().Path("/var/quorlo/brands/a.brand").c_str()));
+  EXPECT_FALSE(filesys::IsDir(m.Root().Path("/var/quorlo/brands.new").c_str()));
+  Run(SAVE_SETTINGS);
+  m.Tap(&Page().GetButton(SETTINGS));
+  EXPECT_TRUE(m.Shows("pages/data-results"));
+}
+
+TEST_F(DataPage, SavedSettingsReachTheStick) {
+  Insert();
+  Open();
+  Run(SAVE_SETTINGS);
+  EXPECT_EQ(Text(Page().GetStatus(SAVE_SETTINGS)), "All Settings: Successfully saved");
+  EXPECT_EQ(m.Root().ReadFile("/usb/settings.xml"), m.Root().ReadFile("/var/quorlo/settings.xml"));
+}
+
+TEST_F(DataPage, SoftwareOpensTheUpdateOrTheListByTheNumberOfPackages) {
+  ASSERT_TRUE(m.Root().WriteFile("/usb/one.update", "x"));
+  ASSERT_TRUE(m.Root().MakeDir("/usb/dir.update"));
+  Insert();
+  Open();
+  m.Tap(&Page().GetButton(SOFTWARE));
+  EXPECT_EQ(m.Current(), pages::GetPage(pageid::SWUPDATE));
+  ASSERT_TRUE(m.Root().WriteFile("/usb/two.Update", "x"));
+  pages::ShowPage(pageid::DATA);
+  m.Frame();
+  m.Tap(&Page().GetButton(SOFTWARE));
+  EXPECT_EQ(m.Current(), pages::GetPage(pageid::SWUPDATELIST));
+}
+
+TEST_F(DataPage, SecurityImportAsksFirstAndBackgroundRowFollowsAvailability) {
+  ASSERT_TRUE(m.Root().WriteFile("/usb/security.xml", m.Root().ReadFile("/var/quorlo/security.xml")));
+  Insert();
+  Open();
+  m.Tap(&Page().GetButton(SECURITY));
+  m.Frame(2);
+  EXPECT_EQ(Page().GetPending(), 0u) << "nothing before the answer";
+  ASSERT_TRUE(dlgmsgbox::IsOpen());
+  m.Tap(&dlgmsgbox::Get()->GetButton(1));
+  m.Frame(2);
+  EXPECT_EQ(Text(Page().GetStatus(SECURITY)), "Security: Successfully updated");
+  // Without a custom background its row is not offered and the later items
+  // move up one column.
+  EXPECT_FALSE(Page().GetButton(BACKGROUND).IsVisible());
+  EXPECT_EQ(Page().GetButton(BACKGROUND + 1).GetRect().x, 809 - 90 * 2);
+}
+
+}  // namespace
