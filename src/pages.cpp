@@ -8,6 +8,7 @@
 #include "pages/menupg.h"
 #include "pages/page.h"
 #include "pages/securitypg.h"
+#include "pages/systempg.h"
 #include "pages/scrnman.h"
 #include "winman/notifycode.h"
 #include "winman/refresh.h"
@@ -20,6 +21,7 @@ const rect SCREEN_RECT = {0, 0, 1024, 768};
 page* MakeMenu(myscrnman* pMan) { return pMan ? new pagedefault(new menupg(pMan)) : nullptr; }
 page* MakeSecurity(myscrnman* pMan) { return pMan ? new securitypg(pMan) : nullptr; }
 page* MakeChgPwd(myscrnman* pMan) { return pMan ? new chgpwdpg(pMan) : nullptr; }
+page* MakeSystem(myscrnman* pMan) { return pMan ? new systempg(pMan) : nullptr; }
 page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan)) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
@@ -39,7 +41,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // SERVICE
     nullptr,   // TIME
     nullptr,   // SWUPDATE
-    nullptr,   // SYSTEM
+    MakeSystem,  // SYSTEM
     nullptr,   // MATRIX
     nullptr,   // COLOR
     MakeData,  // DATA
