@@ -9,6 +9,7 @@
 #include "pages/page.h"
 #include "pages/securitypg.h"
 #include "pages/systempg.h"
+#include "pages/timepg.h"
 #include "pages/scrnman.h"
 #include "winman/notifycode.h"
 #include "winman/refresh.h"
@@ -22,6 +23,7 @@ page* MakeMenu(myscrnman* pMan) { return pMan ? new pagedefault(new menupg(pMan)
 page* MakeSecurity(myscrnman* pMan) { return pMan ? new securitypg(pMan) : nullptr; }
 page* MakeChgPwd(myscrnman* pMan) { return pMan ? new chgpwdpg(pMan) : nullptr; }
 page* MakeSystem(myscrnman* pMan) { return pMan ? new systempg(pMan) : nullptr; }
+page* MakeTime(myscrnman* pMan) { return pMan ? new timepg(pMan) : nullptr; }
 page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan)) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
@@ -39,7 +41,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // CONDITION
     nullptr,   // VTYPE
     nullptr,   // SERVICE
-    nullptr,   // TIME
+    MakeTime,  // TIME
     nullptr,   // SWUPDATE
     MakeSystem,  // SYSTEM
     nullptr,   // MATRIX
