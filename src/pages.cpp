@@ -4,6 +4,7 @@
 #include "base/os.h"
 #include "keystroke.h"
 #include "pages/chgpwdpg.h"
+#include "pages/chgtzpg.h"
 #include "pages/datapg.h"
 #include "pages/menupg.h"
 #include "pages/page.h"
@@ -24,6 +25,7 @@ page* MakeSecurity(myscrnman* pMan) { return pMan ? new securitypg(pMan) : nullp
 page* MakeChgPwd(myscrnman* pMan) { return pMan ? new chgpwdpg(pMan) : nullptr; }
 page* MakeSystem(myscrnman* pMan) { return pMan ? new systempg(pMan) : nullptr; }
 page* MakeTime(myscrnman* pMan) { return pMan ? new timepg(pMan) : nullptr; }
+page* MakeChgTz(myscrnman* pMan) { return pMan ? new chgtzpg(pMan) : nullptr; }
 page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan)) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
@@ -49,6 +51,12 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeData,  // DATA
     MakeSecurity,  // SECURITY
     MakeChgPwd,  // CHGPWD
+    nullptr,   // PAYMENT
+    nullptr,   // DATALOG
+    nullptr,   // VERSION
+    nullptr,   // SWUPDATELIST
+    nullptr,   // SOMATRIX
+    MakeChgTz,  // CHGTZ
 };
 
 // The page of a table slot whose page is not built: an empty black screen.

@@ -5,74 +5,31 @@
 #include "pages/timepg.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "cfgsetting.h"
 #include "controls/arrowbtn.h"
-#include "linux/linuxsyscfg.h"
 #include "pages.h"
-#include "sysman/peer.h"
 #include "sysman/sysman.h"
-#include "support/pageharness.h"
+#include "pages/sysmanpage.h"
 
 namespace {
 
-using sysmansim::packet;
-using sysmansim::Text;
 
 constexpr int32_t MENU_TIME = 4;
 constexpr uint32_t BRAND = 0, SCREENSAVER = 1;
 
-const std::wstring ZONE_FILE = [] {
-  std::string s = std::string(QUORLO_FIXTURES) + "/zoneinfo-three-zones.bin";
-  return std::wstring(s.begin(), s.end());
-}();
-
 timepg& Page() { return *static_cast<timepg*>(pages::GetPage(pageid::TIME)); }
 std::string Utf8(const widestr& s) { return s.ToUtf8().c_str(); }
 
-class TimePage : public ::testing::Test {
+class TimePage : public SysmanPage {
  protected:
-  void SetUp() override {
-    m_sName = "quorlo-timepg-" + std::to_string(getpid());
-    sysman::SetSocketName(m_sName.c_str());
-    sysman::SocketInit();
-    sysman::Init();
-    ASSERT_TRUE(m_peer.Listen(m_sName));
-    m_peer.AnswerEverything(ZONE_FILE);
-    syscfg::Load();
-    syscfg::OnSystemInfo(nullptr, sysman::SYSMAN_ST_OK, 0x01020003, L"time");
-    for (int i = 0; i < 5; ++i) Pump();
-  }
-  void TearDown() override {
-    sysman::SocketClose();
-    sysman::SetSocketName(nullptr);
-    syscfg::Free();
-  }
-  void Pump(uint32_t n = 1) {
-    for (uint32_t k = 0; k < n; ++k) {
-      sysman::SocketPoll(0);
-      sysman::Tick(0);
-      m_peer.Poll();
-      m.Frame();
-    }
-  }
   void Open() {
     m.LogIn(pageuser::TECHNICIAN);
     m.Tap(MENU_TIME);
     Pump(6);
   }
-  bool Asked(uint8_t uType) const {
-    for (const packet& p : m_peer.Received())
-      if (p.m_uType == uType) return true;
-    return false;
-  }
-
-  pageharness m;
-  sysmansim::peer m_peer;
-  std::string m_sName;
 };
 
 TEST_F(TimePage, DelayShowsInTheLargestWholeUnit) {
