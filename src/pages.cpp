@@ -9,6 +9,7 @@
 #include "pages/menupg.h"
 #include "pages/page.h"
 #include "pages/securitypg.h"
+#include "pages/swupdatepg.h"
 #include "pages/systempg.h"
 #include "pages/timepg.h"
 #include "pages/scrnman.h"
@@ -26,7 +27,15 @@ page* MakeChgPwd(myscrnman* pMan) { return pMan ? new chgpwdpg(pMan) : nullptr; 
 page* MakeSystem(myscrnman* pMan) { return pMan ? new systempg(pMan) : nullptr; }
 page* MakeTime(myscrnman* pMan) { return pMan ? new timepg(pMan) : nullptr; }
 page* MakeChgTz(myscrnman* pMan) { return pMan ? new chgtzpg(pMan) : nullptr; }
-page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan)) : nullptr; }
+// The update page is built before the pages that hand it a package.
+swupdatepg* vUpdatePage = nullptr;
+page* MakeSwUpdate(myscrnman* pMan) {
+  if (!pMan) return nullptr;
+  vUpdatePage = new swupdatepg(pMan);
+  return new pagedefault(vUpdatePage);
+}
+page* MakeSwUpdateList(myscrnman* pMan) { return pMan ? new swupdatelistpg(pMan, vUpdatePage) : nullptr; }
+page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan, vUpdatePage)) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
@@ -44,7 +53,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // VTYPE
     nullptr,   // SERVICE
     MakeTime,  // TIME
-    nullptr,   // SWUPDATE
+    MakeSwUpdate,  // SWUPDATE
     MakeSystem,  // SYSTEM
     nullptr,   // MATRIX
     nullptr,   // COLOR
@@ -54,7 +63,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // PAYMENT
     nullptr,   // DATALOG
     nullptr,   // VERSION
-    nullptr,   // SWUPDATELIST
+    MakeSwUpdateList,  // SWUPDATELIST
     nullptr,   // SOMATRIX
     MakeChgTz,  // CHGTZ
 };

@@ -20,6 +20,7 @@
 #include "pages.h"
 #include "pages/navtrail.h"
 #include "pages/scrnman.h"
+#include "pages/swupdatepg.h"
 #include "pages/updatefinder.h"
 #include "secure.h"
 #include "ssman.h"
@@ -181,9 +182,10 @@ const datapgitem DATAPG_ITEMS[DATAPG_ITEM_COUNT] = {
      SECURE_PERM_CFGALL, SaveSecurity, nullptr, nullptr},
 };
 
-datapg::datapg(myscrnman* pMan)
+datapg::datapg(myscrnman* pMan, swupdatepg* pUpdate)
     : controlstack(nullptr, false, PAGE_RECT),
       m_pMan(pMan),
+      m_pUpdate(pUpdate),
       m_updateHead(pMan, pMan->GetOrientation(), this),
       m_saveHead(pMan, pMan->GetOrientation(), this),
       m_uPending(0),
@@ -366,6 +368,7 @@ void datapg::OnClick(int32_t iId) {
     if (find.Next(sSecond)) {
       navtrail::GoTo(pageid::SWUPDATELIST);
     } else {
+      if (m_pUpdate) m_pUpdate->SetFile(sFirst);
       navtrail::GoTo(pageid::SWUPDATE);
     }
   } else if (it.uText == PHRASE_SECURITY) {

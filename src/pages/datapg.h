@@ -22,6 +22,7 @@
 
 class myscrnman;
 class datapg;
+class swupdatepg;
 
 // Result codes of an item: 0 success.
 namespace datares {
@@ -66,7 +67,8 @@ constexpr int32_t DATAPG_BACKGROUND_BOX = 500;
 
 class datapg : public controlstack {
  public:
-  explicit datapg(myscrnman* pMan);
+  // The update page is handed the package when the stick holds one.
+  datapg(myscrnman* pMan, swupdatepg* pUpdate);
   ~datapg() override;
 
   void Tick() override;
@@ -94,6 +96,7 @@ class datapg : public controlstack {
   void RunPending();
 
   myscrnman* m_pMan;
+  swupdatepg* m_pUpdate;
   cmnctl::txtlabel m_updateHead;
   cmnctl::txtlabel m_saveHead;
   cmnctl::menubtn* m_apButtons[DATAPG_ITEM_COUNT];
