@@ -5,6 +5,7 @@
 #include "keystroke.h"
 #include "pages/chgpwdpg.h"
 #include "pages/chgtzpg.h"
+#include "pages/datalogpg.h"
 #include "pages/datapg.h"
 #include "pages/menupg.h"
 #include "pages/page.h"
@@ -25,6 +26,7 @@ page* MakeMenu(myscrnman* pMan) { return pMan ? new pagedefault(new menupg(pMan)
 page* MakeSecurity(myscrnman* pMan) { return pMan ? new securitypg(pMan) : nullptr; }
 page* MakeChgPwd(myscrnman* pMan) { return pMan ? new chgpwdpg(pMan) : nullptr; }
 page* MakeSystem(myscrnman* pMan) { return pMan ? new systempg(pMan) : nullptr; }
+page* MakeDatalog(myscrnman* pMan) { return pMan ? new datalogpg(pMan) : nullptr; }
 page* MakeTime(myscrnman* pMan) { return pMan ? new timepg(pMan) : nullptr; }
 page* MakeChgTz(myscrnman* pMan) { return pMan ? new chgtzpg(pMan) : nullptr; }
 // The update page is built before the pages that hand it a package.
@@ -61,7 +63,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeSecurity,  // SECURITY
     MakeChgPwd,  // CHGPWD
     nullptr,   // PAYMENT
-    nullptr,   // DATALOG
+    MakeDatalog,  // DATALOG
     nullptr,   // VERSION
     MakeSwUpdateList,  // SWUPDATELIST
     nullptr,   // SOMATRIX
