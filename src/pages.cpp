@@ -13,6 +13,7 @@
 #include "pages/swupdatepg.h"
 #include "pages/systempg.h"
 #include "pages/timepg.h"
+#include "pages/versionpg.h"
 #include "pages/scrnman.h"
 #include "winman/notifycode.h"
 #include "winman/refresh.h"
@@ -27,6 +28,7 @@ page* MakeSecurity(myscrnman* pMan) { return pMan ? new securitypg(pMan) : nullp
 page* MakeChgPwd(myscrnman* pMan) { return pMan ? new chgpwdpg(pMan) : nullptr; }
 page* MakeSystem(myscrnman* pMan) { return pMan ? new systempg(pMan) : nullptr; }
 page* MakeDatalog(myscrnman* pMan) { return pMan ? new datalogpg(pMan) : nullptr; }
+page* MakeVersion(myscrnman* pMan) { return pMan ? new versionpg(pMan) : nullptr; }
 page* MakeTime(myscrnman* pMan) { return pMan ? new timepg(pMan) : nullptr; }
 page* MakeChgTz(myscrnman* pMan) { return pMan ? new chgtzpg(pMan) : nullptr; }
 // The update page is built before the pages that hand it a package.
@@ -64,7 +66,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeChgPwd,  // CHGPWD
     nullptr,   // PAYMENT
     MakeDatalog,  // DATALOG
-    nullptr,   // VERSION
+    MakeVersion,  // VERSION
     MakeSwUpdateList,  // SWUPDATELIST
     nullptr,   // SOMATRIX
     MakeChgTz,  // CHGTZ
