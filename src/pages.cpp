@@ -9,6 +9,7 @@
 #include "pages/datapg.h"
 #include "pages/menupg.h"
 #include "pages/page.h"
+#include "pages/portionspg.h"
 #include "pages/securitypg.h"
 #include "pages/swupdatepg.h"
 #include "pages/systempg.h"
@@ -40,6 +41,7 @@ page* MakeSwUpdate(myscrnman* pMan) {
 }
 page* MakeSwUpdateList(myscrnman* pMan) { return pMan ? new swupdatelistpg(pMan, vUpdatePage) : nullptr; }
 page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan, vUpdatePage)) : nullptr; }
+page* MakePortions(myscrnman* pMan) { return pMan ? new pagedefault(new portionspg(pMan)) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
@@ -48,7 +50,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeMenu,  // MENU
     nullptr,   // LIGHTING
     nullptr,   // SOLDOUT
-    nullptr,   // PORTIONS
+    MakePortions,   // PORTIONS
     nullptr,   // CONFIG
     nullptr,   // VCONF
     nullptr,   // CAL
