@@ -16,6 +16,7 @@
 #include "pages/timepg.h"
 #include "pages/versionpg.h"
 #include "pages/scrnman.h"
+#include "pages/soldoutpg.h"
 #include "winman/notifycode.h"
 #include "winman/refresh.h"
 #include "winman/simplecontrols.h"
@@ -42,6 +43,7 @@ page* MakeSwUpdate(myscrnman* pMan) {
 page* MakeSwUpdateList(myscrnman* pMan) { return pMan ? new swupdatelistpg(pMan, vUpdatePage) : nullptr; }
 page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan, vUpdatePage)) : nullptr; }
 page* MakePortions(myscrnman* pMan) { return pMan ? new pagedefault(new portionspg(pMan)) : nullptr; }
+page* MakeSoldOut(myscrnman* pMan) { return pMan ? new pagedefault(new soldoutpg(pMan)) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
@@ -49,7 +51,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // OFF
     MakeMenu,  // MENU
     nullptr,   // LIGHTING
-    nullptr,   // SOLDOUT
+    MakeSoldOut,   // SOLDOUT
     MakePortions,   // PORTIONS
     nullptr,   // CONFIG
     nullptr,   // VCONF
