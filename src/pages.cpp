@@ -17,6 +17,7 @@
 #include "pages/versionpg.h"
 #include "pages/scrnman.h"
 #include "pages/soldoutpg.h"
+#include "pages/somatrixpg.h"
 #include "winman/notifycode.h"
 #include "winman/refresh.h"
 #include "winman/simplecontrols.h"
@@ -44,6 +45,7 @@ page* MakeSwUpdateList(myscrnman* pMan) { return pMan ? new swupdatelistpg(pMan,
 page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan, vUpdatePage)) : nullptr; }
 page* MakePortions(myscrnman* pMan) { return pMan ? new pagedefault(new portionspg(pMan)) : nullptr; }
 page* MakeSoldOut(myscrnman* pMan) { return pMan ? new pagedefault(new soldoutpg(pMan)) : nullptr; }
+page* MakeSoMatrix(myscrnman* pMan) { return pMan ? new somatrixpg(pMan) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
