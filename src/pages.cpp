@@ -53,8 +53,8 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // OFF
     MakeMenu,  // MENU
     nullptr,   // LIGHTING
-    MakeSoldOut,   // SOLDOUT
-    MakePortions,   // PORTIONS
+    MakeSoldOut,  // SOLDOUT
+    MakePortions,  // PORTIONS
     nullptr,   // CONFIG
     nullptr,   // VCONF
     nullptr,   // CAL
@@ -74,7 +74,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeDatalog,  // DATALOG
     MakeVersion,  // VERSION
     MakeSwUpdateList,  // SWUPDATELIST
-    nullptr,   // SOMATRIX
+    MakeSoMatrix,   // SOMATRIX
     MakeChgTz,  // CHGTZ
 };
 
