@@ -9,6 +9,8 @@
 #include "pages/datapg.h"
 #include "pages/menupg.h"
 #include "pages/page.h"
+#include "pages/colorpg.h"
+#include "pages/lightingpg.h"
 #include "pages/portionspg.h"
 #include "pages/securitypg.h"
 #include "pages/swupdatepg.h"
@@ -46,13 +48,15 @@ page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan,
 page* MakePortions(myscrnman* pMan) { return pMan ? new pagedefault(new portionspg(pMan)) : nullptr; }
 page* MakeSoldOut(myscrnman* pMan) { return pMan ? new pagedefault(new soldoutpg(pMan)) : nullptr; }
 page* MakeSoMatrix(myscrnman* pMan) { return pMan ? new somatrixpg(pMan) : nullptr; }
+page* MakeLighting(myscrnman* pMan) { return pMan ? new lightingpg(pMan, scrnman::Get(1)) : nullptr; }
+page* MakeColor(myscrnman* pMan) { return pMan ? new colorpg(pMan) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
 const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // OFF
     MakeMenu,  // MENU
-    nullptr,   // LIGHTING
+    MakeLighting,  // LIGHTING
     MakeSoldOut,  // SOLDOUT
     MakePortions,  // PORTIONS
     nullptr,   // CONFIG
@@ -66,7 +70,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeSwUpdate,  // SWUPDATE
     MakeSystem,  // SYSTEM
     nullptr,   // MATRIX
-    nullptr,   // COLOR
+    MakeColor,  // COLOR
     MakeData,  // DATA
     MakeSecurity,  // SECURITY
     MakeChgPwd,  // CHGPWD
@@ -74,7 +78,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeDatalog,  // DATALOG
     MakeVersion,  // VERSION
     MakeSwUpdateList,  // SWUPDATELIST
-    MakeSoMatrix,   // SOMATRIX
+    MakeSoMatrix,  // SOMATRIX
     MakeChgTz,  // CHGTZ
 };
 
@@ -150,7 +154,9 @@ void Post(page* pPage, int iCode) { pages::PostToPage(pPage, false, nullptr, iCo
 
 // Page pPage becomes current and takes the display.
 void Switch(page* pPage) {
+  page* pOld = vPages.m_pCurrentPage;
   vPages.m_pCurrentPage = pPage;
+  if (pOld && pOld != pPage) pOld->OnLeave();
   pages::Activate(pPage, true);
   Post(pPage, notifycode::SHOWN);
 }
@@ -273,6 +279,7 @@ void SetScreenSaver(bool bOn) {
   if (vPages.m_bSleepOn) return;  // the sleep page stays on top
   if (bOn) {
     vPages.m_pSavedPage = vPages.m_pCurrentPage;
+    if (vPages.m_pCurrentPage) vPages.m_pCurrentPage->OnLeave();
     Activate(vPages.m_pScreenSaverPage, true);
     Post(vPages.m_pScreenSaverPage, notifycode::SHOWN);
   } else {
@@ -284,7 +291,10 @@ void SetSleep(bool bOn) {
   if (!vPages.m_bCreated || vPages.m_bDialogOpen || vPages.m_bSleepOn == bOn) return;
   vPages.m_bSleepOn = bOn;
   if (bOn) {
-    if (!vPages.m_bScreenSaverOn) vPages.m_pSavedPage = vPages.m_pCurrentPage;
+    if (!vPages.m_bScreenSaverOn) {
+      vPages.m_pSavedPage = vPages.m_pCurrentPage;
+      if (vPages.m_pCurrentPage) vPages.m_pCurrentPage->OnLeave();
+    }
     Activate(vPages.m_pSleepPage, true);
     Post(vPages.m_pSleepPage, notifycode::SHOWN);
   } else if (vPages.m_bScreenSaverOn) {

@@ -45,6 +45,9 @@ class page {
   // uSource 0: a page message of the framework (sender null); otherwise the
   // cookie of the page's stack handing on a notification. Nonzero handled.
   virtual int OnMessage(uint32_t uSource, control* pSender, int iCode, int iArg1, int iArg2);
+  // The page stops being the one on show: another page takes the display,
+  // or the screen saver or the sleep screen covers it.
+  virtual void OnLeave() {}
 };
 
 // The root control of a page derived from `page`: ticks, gestures and
