@@ -108,7 +108,7 @@ void colorpgval::Draw(gfxdc& dc, const rect&, controlrenderer*) {
   for (int32_t x = 0; x < w; ++x) {
     const uint8_t v = static_cast<uint8_t>((x * 255 / w) & 255);
     dc.SetFgColorOp(ColorPageDisplay(rgbcolor::FromRgb(v, v, v)), GFXMOV);
-    dc.VLine(MARGIN + x, 0, static_cast<int32_t>(m_rc.h) - 1);
+    dc.Line(MARGIN + x, 0, MARGIN + x, static_cast<int32_t>(m_rc.h) - 1);
   }
 }
 
