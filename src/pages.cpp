@@ -9,6 +9,7 @@
 #include "pages/datapg.h"
 #include "pages/menupg.h"
 #include "pages/page.h"
+#include "pages/matrixpg.h"
 #include "pages/colorpg.h"
 #include "pages/lightingpg.h"
 #include "pages/portionspg.h"
@@ -50,6 +51,7 @@ page* MakeSoldOut(myscrnman* pMan) { return pMan ? new pagedefault(new soldoutpg
 page* MakeSoMatrix(myscrnman* pMan) { return pMan ? new somatrixpg(pMan) : nullptr; }
 page* MakeLighting(myscrnman* pMan) { return pMan ? new lightingpg(pMan, scrnman::Get(1)) : nullptr; }
 page* MakeColor(myscrnman* pMan) { return pMan ? new colorpg(pMan) : nullptr; }
+page* MakeMatrix(myscrnman* pMan) { return pMan ? new matrixpg(pMan) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
@@ -69,7 +71,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeTime,  // TIME
     MakeSwUpdate,  // SWUPDATE
     MakeSystem,  // SYSTEM
-    nullptr,   // MATRIX
+    MakeMatrix,  // MATRIX
     MakeColor,  // COLOR
     MakeData,  // DATA
     MakeSecurity,  // SECURITY

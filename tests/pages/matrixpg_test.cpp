@@ -1,0 +1,72 @@
+// The drink options page as a technician uses it: which cell a tap hits,
+// what a tap and "Use Defaults" write to the valves.
+#include "pages/matrixpg.h"
+
+#include <gtest/gtest.h>
+
+#include "cfgsetting.h"
+#include "pages.h"
+#include "pages/navtrail.h"
+#include "pages/page.h"
+#include "support/pageharness.h"
+
+namespace {
+
+matrixpg& Page() { return *static_cast<matrixpg*>(pages::GetPage(pageid::MATRIX)); }
+
+void Open(pageharness& m) {
+  m.LogIn(pageuser::TECHNICIAN);
+  navtrail::GoTo(pageid::MATRIX);
+  m.Frame();
+}
+
+// Cells are 72 x 72 on a 73-pixel pitch, columns from the right; the last
+// row and column shown end the grid.
+TEST(DrinkOptionsPage, ATapHitsTheCellUnderIt) {
+  struct hitcase {
+    int32_t x, y;
+    int32_t iCell;  // row + (column << 16), -1 none
+  } const CASES[] = {
+      {728, 0, 0},          {657, 72, 0},          {656, 73, 1 + (1 << 16)},
+      {0, 0, 9 << 16},      {729 - 73 * 8, 0, -1}, {728, 73 * 4, -1},
+      {728, -1, -1},        {730, 0, -1},
+  };
+  matrix grid(nullptr, 3);
+  for (const hitcase& c : CASES) {
+    grid.SetSize(c.x == 729 - 73 * 8 ? 8 : 10, 4);
+    EXPECT_EQ(grid.HitCell(c.x, c.y), c.iCell) << c.x << "," << c.y;
+  }
+}
+
+// The sample machine: six brand buttons, two water buttons, two flavours;
+// no scroll bar. A tap on a cell switches the shot for that drink's valve,
+// "Use Defaults" gives the syrups' own combinations back.
+TEST(DrinkOptionsPage, TapsSwitchShots) {
+  pageharness m;
+  Open(m);
+  matrix& grid = Page().GetGrid();
+  EXPECT_EQ(grid.GetCols(), 8u);
+  EXPECT_EQ(grid.GetRows(), 2u);
+  EXPECT_FALSE(Page().GetDrinkScroll().IsVisible());
+  EXPECT_FALSE(Page().GetFlavorScroll().IsVisible());
+  const bool bBefore = vCfgSetting.BrandHasFlavor(1, 0);
+  EXPECT_EQ(grid.GetCell(1, 0), bBefore);
+  EXPECT_TRUE(m.Shows("pages/drink-options"));
+  // Column 1 (brand button 1), row 0 (flavour 0), at its centre on the screen.
+  m.TapAt(124 + 657 - 73 + 36, 208 + 36);
+  EXPECT_EQ(vCfgSetting.BrandHasFlavor(1, 0), !bBefore);
+  EXPECT_EQ(grid.GetCell(1, 0), !bBefore);
+  m.TapAt(124 + 657 - 73 * 7 + 36, 208 + 73 + 36);  // water button 1, flavour 1
+  const bool bWater = vCfgSetting.WaterHasFlavor(1, 1);
+  EXPECT_EQ(grid.GetCell(7, 1), bWater);
+  m.Tap(MATRIX_DEFAULTS_ID);
+  const bool bDefault = vCfgSetting.BrandHasFlavor(1, 0);
+  EXPECT_EQ(grid.GetCell(1, 0), bDefault);
+  m.TapAt(124 + 657 - 73 + 36, 208 + 36);
+  EXPECT_EQ(grid.GetCell(1, 0), !bDefault);
+  m.Tap(MATRIX_DEFAULTS_ID);  // the manual change is replaced
+  EXPECT_EQ(vCfgSetting.BrandHasFlavor(1, 0), bDefault);
+  EXPECT_EQ(grid.GetCell(1, 0), bDefault);
+}
+
+}  // namespace
