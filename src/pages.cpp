@@ -9,6 +9,7 @@
 #include "pages/datapg.h"
 #include "pages/menupg.h"
 #include "pages/page.h"
+#include "pages/paymentpg.h"
 #include "pages/matrixpg.h"
 #include "pages/colorpg.h"
 #include "pages/lightingpg.h"
@@ -52,6 +53,7 @@ page* MakeSoMatrix(myscrnman* pMan) { return pMan ? new somatrixpg(pMan) : nullp
 page* MakeLighting(myscrnman* pMan) { return pMan ? new lightingpg(pMan, scrnman::Get(1)) : nullptr; }
 page* MakeColor(myscrnman* pMan) { return pMan ? new colorpg(pMan) : nullptr; }
 page* MakeMatrix(myscrnman* pMan) { return pMan ? new matrixpg(pMan) : nullptr; }
+page* MakePayment(myscrnman* pMan) { return pMan ? new paymentpg(pMan) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
@@ -76,7 +78,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeData,  // DATA
     MakeSecurity,  // SECURITY
     MakeChgPwd,  // CHGPWD
-    nullptr,   // PAYMENT
+    MakePayment,  // PAYMENT
     MakeDatalog,  // DATALOG
     MakeVersion,  // VERSION
     MakeSwUpdateList,  // SWUPDATELIST
