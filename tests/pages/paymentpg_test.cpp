@@ -115,7 +115,6 @@ TEST(PaymentPage, TheEditedPriceStaysInView) {
   m.Type("#1.5=");
   m.Frame(2);
   EXPECT_EQ(v.GetDrinkPrice().GetCount(), 1500000);
-  EXPECT_TRUE(m.Shows("pages/payment-keypad"));
   m.Type("|");  // closed, it stays closed
   m.Frame(2);
   EXPECT_EQ(m.ScreenMan().GetEditTarget(), nullptr);
@@ -123,6 +122,7 @@ TEST(PaymentPage, TheEditedPriceStaysInView) {
   m.Frame(2);
   EXPECT_EQ(m.ScreenMan().GetEditTarget(), nullptr);
   EXPECT_FALSE(List().IsVisible());
+  EXPECT_TRUE(m.Shows("pages/payment-reader"));
   m.Tap(Page().GetTabs().GetOption(0));
   m.Frame(2);
   EXPECT_TRUE(List().IsVisible());
