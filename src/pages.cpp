@@ -15,6 +15,7 @@
 #include "pages/timepg.h"
 #include "pages/versionpg.h"
 #include "pages/scrnman.h"
+#include "pages/servicepg.h"
 #include "winman/notifycode.h"
 #include "winman/refresh.h"
 #include "winman/simplecontrols.h"
@@ -40,6 +41,7 @@ page* MakeSwUpdate(myscrnman* pMan) {
 }
 page* MakeSwUpdateList(myscrnman* pMan) { return pMan ? new swupdatelistpg(pMan, vUpdatePage) : nullptr; }
 page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan, vUpdatePage)) : nullptr; }
+page* MakeService(myscrnman* pMan) { return pMan ? new pagedefault(new servicepg(pMan)) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
@@ -55,7 +57,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // CALQZR
     nullptr,   // CONDITION
     nullptr,   // VTYPE
-    nullptr,   // SERVICE
+    MakeService,  // SERVICE
     MakeTime,  // TIME
     MakeSwUpdate,  // SWUPDATE
     MakeSystem,  // SYSTEM
