@@ -3,6 +3,7 @@
 #include "base/dbg.h"
 #include "base/os.h"
 #include "keystroke.h"
+#include "pages/calpg.h"
 #include "pages/chgpwdpg.h"
 #include "pages/chgtzpg.h"
 #include "pages/datalogpg.h"
@@ -42,6 +43,7 @@ page* MakeSwUpdate(myscrnman* pMan) {
 page* MakeSwUpdateList(myscrnman* pMan) { return pMan ? new swupdatelistpg(pMan, vUpdatePage) : nullptr; }
 page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan, vUpdatePage)) : nullptr; }
 page* MakeService(myscrnman* pMan) { return pMan ? new pagedefault(new servicepg(pMan)) : nullptr; }
+page* MakeCal(myscrnman* pMan) { return pMan ? new calpg(pMan) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
@@ -53,7 +55,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // PORTIONS
     nullptr,   // CONFIG
     nullptr,   // VCONF
-    nullptr,   // CAL
+    MakeCal,  // CAL
     nullptr,   // CALQZR
     nullptr,   // CONDITION
     nullptr,   // VTYPE

@@ -100,6 +100,7 @@ pageharness::pageharness(const pagemachine& machine) : m_images(&m_root) {
   if (machine.bController) {
     m_pCtl = new ctlsim::controller;
     m_pCtl->aBoards[0].bPresent = true;
+    m_pCtl->uCaps1 = machine.uCtlCaps1;
     ctlsim::fakeport::Attach(m_pCtl);
     ctlsim::fakeport::ClearWrites();
     ctlsim::fakeport::SetTxBusy(false);

@@ -70,6 +70,8 @@ struct pagemachine {
   const char* pszMachine = nullptr;
   // The simulated controller behind the controller stack.
   bool bController = false;
+  // The controller's first capability word (bit 2: flow-meter calibration).
+  uint32_t uCtlCaps1 = 0x3;
 };
 
 namespace ctlsim {
