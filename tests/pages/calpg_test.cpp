@@ -228,18 +228,19 @@ TEST(CalibrationPage, TimedPoursByVolume) {
   }
 }
 
-// W2 holds no flow rate: a pour by volume is not offered (never sent as an
-// endless time), for W2 itself and for a flavour over W2's water; by time
-// they pour.
+// A valve set up without a flow rate (0 ml/s) is not offered a pour by
+// volume, which would be an endless time; by time it pours.
 TEST(CalibrationPage, PourByVolumeNeedsAFlowRate) {
-  for (int iValve : {W2, F1}) {
-    calibration c(iValve);
-    caltimeprsubpg& t = c.Timed();
-    EXPECT_EQ(t.GetTimerUnit().GetOptionCount(), 1u) << iValve;
-    c.m.Tap(iValve == W2 ? &t.GetPurge() : &t.GetDispense());
-    c.m.Wait(300);
-    ASSERT_EQ(c.m.Ctl().CountCommand(iValve == W2 ? 8 : 5), 1u) << iValve;
-  }
+  calibration c(W2);
+  caltimeprsubpg& t = c.Timed();
+  EXPECT_EQ(t.GetTimerUnit().GetOptionCount(), 2u);
+  t.SetupFlowRate(W2, false, 77, 0.0f, 0.0f);
+  c.m.Frame();
+  EXPECT_EQ(t.GetTimerUnit().GetOptionCount(), 1u);
+  c.m.Tap(&t.GetPurge());
+  c.m.Wait(300);
+  ASSERT_EQ(c.Calibrations().size(), 1u);
+  EXPECT_FLOAT_EQ(FloatAt(c.Calibrations()[0].payload, 2), 4.0f);
 }
 
 TEST(CalibrationPage, EnteredWaterFlowRateIsStored) {
