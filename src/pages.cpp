@@ -4,6 +4,7 @@
 #include "base/os.h"
 #include "keystroke.h"
 #include "pages/calpg.h"
+#include "pages/calqzrpg.h"
 #include "pages/chgpwdpg.h"
 #include "pages/chgtzpg.h"
 #include "pages/datalogpg.h"
@@ -44,6 +45,7 @@ page* MakeSwUpdateList(myscrnman* pMan) { return pMan ? new swupdatelistpg(pMan,
 page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan, vUpdatePage)) : nullptr; }
 page* MakeService(myscrnman* pMan) { return pMan ? new pagedefault(new servicepg(pMan)) : nullptr; }
 page* MakeCal(myscrnman* pMan) { return pMan ? new calpg(pMan) : nullptr; }
+page* MakeCalQzr(myscrnman* pMan) { return pMan ? new pagedefault(new calqzrpg(pMan)) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
@@ -56,7 +58,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // CONFIG
     nullptr,   // VCONF
     MakeCal,  // CAL
-    nullptr,   // CALQZR
+    MakeCalQzr,  // CALQZR
     nullptr,   // CONDITION
     nullptr,   // VTYPE
     MakeService,  // SERVICE
