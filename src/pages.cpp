@@ -7,6 +7,7 @@
 #include "pages/calqzrpg.h"
 #include "pages/chgpwdpg.h"
 #include "pages/chgtzpg.h"
+#include "pages/conditionpg.h"
 #include "pages/datalogpg.h"
 #include "pages/datapg.h"
 #include "pages/menupg.h"
@@ -46,6 +47,7 @@ page* MakeData(myscrnman* pMan) { return pMan ? new pagedefault(new datapg(pMan,
 page* MakeService(myscrnman* pMan) { return pMan ? new pagedefault(new servicepg(pMan)) : nullptr; }
 page* MakeCal(myscrnman* pMan) { return pMan ? new calpg(pMan) : nullptr; }
 page* MakeCalQzr(myscrnman* pMan) { return pMan ? new pagedefault(new calqzrpg(pMan)) : nullptr; }
+page* MakeCondition(myscrnman* pMan) { return pMan ? new pagedefault(new conditionpg(pMan)) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
@@ -59,7 +61,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     nullptr,   // VCONF
     MakeCal,  // CAL
     MakeCalQzr,  // CALQZR
-    nullptr,   // CONDITION
+    MakeCondition,  // CONDITION
     nullptr,   // VTYPE
     MakeService,  // SERVICE
     MakeTime,  // TIME
