@@ -90,6 +90,10 @@ int servicepg::OnNotify(control*, int iCode, int iArg1, int iArg2) {
     case notifycode::SHOWN:
       OnShown();
       return 1;
+    case notifycode::IMAGES:
+      // The tiles show library images, which a reload replaces.
+      RefreshTiles();
+      return 0;
     case notifycode::SCROLL:
       if (iArg1 == SERVICE_SCROLL_ID) {
         m_iRow = static_cast<int32_t>(m_scroll.GetPos());
