@@ -3,9 +3,12 @@
 #include "base/dbg.h"
 #include "base/os.h"
 #include "keystroke.h"
+#include "pages/calpg.h"
+#include "pages/calqzrpg.h"
 #include "pages/chgpwdpg.h"
 #include "pages/chgtzpg.h"
 #include "pages/colorpg.h"
+#include "pages/conditionpg.h"
 #include "pages/datalogpg.h"
 #include "pages/datapg.h"
 #include "pages/lightingpg.h"
@@ -16,6 +19,7 @@
 #include "pages/portionspg.h"
 #include "pages/scrnman.h"
 #include "pages/securitypg.h"
+#include "pages/servicepg.h"
 #include "pages/soldoutpg.h"
 #include "pages/somatrixpg.h"
 #include "pages/swupdatepg.h"
@@ -54,6 +58,10 @@ page* MakeLighting(myscrnman* pMan) { return pMan ? new lightingpg(pMan, scrnman
 page* MakeColor(myscrnman* pMan) { return pMan ? new colorpg(pMan) : nullptr; }
 page* MakeMatrix(myscrnman* pMan) { return pMan ? new matrixpg(pMan) : nullptr; }
 page* MakePayment(myscrnman* pMan) { return pMan ? new paymentpg(pMan) : nullptr; }
+page* MakeService(myscrnman* pMan) { return pMan ? new pagedefault(new servicepg(pMan)) : nullptr; }
+page* MakeCal(myscrnman* pMan) { return pMan ? new calpg(pMan) : nullptr; }
+page* MakeCalQzr(myscrnman* pMan) { return pMan ? new pagedefault(new calqzrpg(pMan)) : nullptr; }
+page* MakeCondition(myscrnman* pMan) { return pMan ? new pagedefault(new conditionpg(pMan)) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
@@ -65,11 +73,11 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakePortions,  // PORTIONS
     nullptr,   // CONFIG
     nullptr,   // VCONF
-    nullptr,   // CAL
-    nullptr,   // CALQZR
-    nullptr,   // CONDITION
+    MakeCal,  // CAL
+    MakeCalQzr,  // CALQZR
+    MakeCondition,  // CONDITION
     nullptr,   // VTYPE
-    nullptr,   // SERVICE
+    MakeService,  // SERVICE
     MakeTime,  // TIME
     MakeSwUpdate,  // SWUPDATE
     MakeSystem,  // SYSTEM

@@ -170,9 +170,17 @@ void controller::Advance(uint32_t uNowMs) {
     // Timed dispenses count seconds; metered ones count what the meter sees.
     const modulesim* pFirst = slot.aModules[0] >= 0 && slot.aModules[0] < 64 ? &m_aModules[slot.aModules[0]] : nullptr;
     bool bMetered = pFirst && pFirst->bSet && IsMetered(pFirst->nTypeCode);
-    double dRate = bMetered ? fFlowPerSec : 1.0;
+    double dRate = slot.nCmd == CMD_FMMONITOR ? fMeterPerSec : bMetered ? fFlowPerSec : 1.0;
     m_adAmount[s] += dRate * uStep / 1000.0;
-    if (slot.fTarget > 0 && m_adAmount[s] >= slot.fTarget) {
+    // A calibration dispense runs for its duration in seconds, whatever
+    // the module counts meanwhile.
+    if (slot.nCmd == CMD_CALIBRATE && bMetered) {
+      const double dSeconds = (uNowMs - slot.uStartMs) / 1000.0;
+      if (slot.fTarget > 0 && dSeconds >= slot.fTarget) {
+        m_adAmount[s] = fFlowPerSec * slot.fTarget;
+        slot.bBusy = false;
+      }
+    } else if (slot.fTarget > 0 && m_adAmount[s] >= slot.fTarget) {
       m_adAmount[s] = slot.fTarget;
       slot.bBusy = false;
     }

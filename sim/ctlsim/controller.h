@@ -120,6 +120,7 @@ class controller {
   uint8_t aFaultMaps[64] = {};   // two 256-bit maps
   uint32_t uProbeMs = 300;       // status bit 8 stays set this long after command 19
   float fFlowPerSec = 1.0f;      // metered amount per second (0: no flow)
+  float fMeterPerSec = 1.0f;     // flow-meter counts per second of a monitor
 
  private:
   // (implementation state)

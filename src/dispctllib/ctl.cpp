@@ -1160,7 +1160,9 @@ void StoreMonitor(slotstate& slot, int32_t nModule, uint32_t uFlags, uint8_t nGa
                   const uint8_t* pGateData) {
   slot.aiModules[0] = nModule;
   slot.aiModules[1] = (nGateNibble & 0x0F) | static_cast<int32_t>(nGateDataCnt << 4);
-  for (unsigned i = 0; i < CTL_MAX_GATE_DATA; ++i) slot.aiModules[2 + i] = pGateData ? pGateData[i] : 0;
+  // Only the gate bytes given are read; the rest of the record is zero.
+  for (unsigned i = 0; i < CTL_MAX_GATE_DATA; ++i)
+    slot.aiModules[2 + i] = pGateData && i < nGateDataCnt ? pGateData[i] : 0;
   slot.uFlags = uFlags;
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "base/os.h"
 #include "cfgload.h"
 #include "cmnctl/dlgmsgbox.h"
 #include "cmnctl/dropradio.h"
@@ -10,11 +11,16 @@
 #include "cmnctl/radio.h"
 #include "controls/scaleimg.h"
 #include "controls/smallcontrols.h"
+#include "ctlsim/controller.h"
+#include "ctlsim/fakeport.h"
 #include "datalog.h"
+#include "dispctllib/comm.h"
+#include "dispctllib/ctl.h"
 #include "pages.h"
 #include "pages/navtrail.h"
 #include "pages/page.h"
 #include "pages/scrnman.h"
+#include "pour.h"
 #include "secure.h"
 #include "support/dlogrec.h"
 #include "support/golden.h"
@@ -66,16 +72,43 @@ control* FindIn(control* p, int32_t iId, const control* pSkip) {
   return nullptr;
 }
 
+// One main-loop pass of the controller stack and the pour tracker.
+void ControllerPass(void* pCtx) {
+  comm::DataSM();
+  ctl::Tick();
+  pour::Tick();
+  static_cast<ctlsim::controller*>(pCtx)->Advance(os::GetTimeMs());
+}
+
 }  // namespace
 
-pageharness::pageharness(const char* pszSecurity) : m_images(&m_root) {
+pageharness::pageharness(const pagemachine& machine) : m_images(&m_root) {
+  const char* pszSecurity = machine.pszSecurity;
   const std::string sCmd = "sh '" QUORLO_SOURCE_DIR "/sim/machine/layout.sh' '" + m_root.Root() + "' >&2";
   EXPECT_EQ(system(sCmd.c_str()), 0);
   if (pszSecurity) {
     EXPECT_TRUE(m_root.InstallFixture(std::string("security/") + pszSecurity, "/var/quorlo/security.xml"));
   }
-  // The program's start-up order, without the devices and the controller.
+  if (machine.pszMachine) {
+    const std::string sDir = machine.pszMachine;
+    EXPECT_TRUE(m_root.InstallFixture(sDir + "/conf.xml", "/etc/quorlo/conf.xml"));
+    EXPECT_TRUE(m_root.InstallFixture(sDir + "/settings.xml", "/var/quorlo/settings.xml"));
+  }
+  // The program's start-up order, without the devices (and without the
+  // controller unless asked for).
   datalog::Init();
+  if (machine.bController) {
+    m_pCtl = new ctlsim::controller;
+    m_pCtl->aBoards[0].bPresent = true;
+    m_pCtl->uCaps1 = machine.uCtlCaps1;
+    ctlsim::fakeport::Attach(m_pCtl);
+    ctlsim::fakeport::ClearWrites();
+    ctlsim::fakeport::SetTxBusy(false);
+    serialif port;
+    ctlsim::fakeport::GetInterface(&port);
+    comm::Init(port);
+    ctl::Init();
+  }
   scrnman::Create();
   navtrail::Create(&vNavTrail, scrnman::Get(0));
   pages::SetTable(nullptr);
@@ -88,11 +121,33 @@ pageharness::pageharness(const char* pszSecurity) : m_images(&m_root) {
   secure::LoadSecurity();
   pages::Start();
   m_ui.Frame();
+  if (m_pCtl) {
+    pour::Init();
+    m_ui.SetPass(ControllerPass, m_pCtl);
+    // Start-up ends with the board scan, every module, the delays (command
+    // 3) and a status poll after them.
+    auto started = [this] {
+      const std::vector<ctlsim::rxframe>& v = m_pCtl->Received();
+      size_t uDelays = v.size();
+      for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].nCmd == 3) uDelays = i;
+      for (size_t i = uDelays; i < v.size(); ++i)
+        if (v[i].nCmd == 2) return true;
+      return false;
+    };
+    for (uint32_t u = 0; u < 1000 && !started(); ++u) m_ui.Frame();
+    EXPECT_TRUE(m_pCtl->IsReady());
+    m_ui.Wait(300);
+    m_pCtl->ClearLog();
+  }
   dlogrec::Clear();
   pagesrec::Clear();
 }
 
 pageharness::~pageharness() {
+  m_ui.SetPass(nullptr, nullptr);
+  if (m_pCtl) ctlsim::fakeport::Attach(nullptr);
+  delete m_pCtl;
   winman::SetRoot(0, nullptr);
   secure::Logout();
   secure::ShutdownSecurity();

@@ -21,6 +21,13 @@
 // seen, portrait 768 x 1024. Find and Tap by id look at the current page's
 // own controls (buttons, option groups, drop-downs, edits, scaled buttons,
 // flags), not at the service frame or the keypad: use Crumb for the trail.
+// With a controller the dispense-controller link, command layer and pour
+// tracker run against the in-process simulated controller (board 0
+// present), one main-loop pass per millisecond of every frame:
+//
+//   pageharness m({nullptr, "pages/machine-mixed", true});
+//   m.Ctl().fFlowPerSec = 500;               // what the controller meters
+//
 // Built-in menu images are test pictures: image 13 (passcode mark) a black
 // disc, 15 (rejection mark) a red square, the rest empty.
 #pragma once
@@ -54,11 +61,27 @@ enum : uint32_t {
 };
 }  // namespace pageuser
 
+// What the harness installs below its root before the model is read.
+struct pagemachine {
+  // A security document of tests/fixtures/security (null: factory defaults).
+  const char* pszSecurity = nullptr;
+  // A folder of tests/fixtures holding conf.xml and settings.xml that replace
+  // the sample machine's (null: the sample machine).
+  const char* pszMachine = nullptr;
+  // The simulated controller behind the controller stack.
+  bool bController = false;
+  // The controller's first capability word (bit 2: flow-meter calibration).
+  uint32_t uCtlCaps1 = 0x3;
+};
+
+namespace ctlsim {
+class controller;
+}
+
 class pageharness {
  public:
-  // pszSecurity: a security document of tests/fixtures/security to install
-  // before the model is read (null: the factory defaults).
-  explicit pageharness(const char* pszSecurity = nullptr);
+  explicit pageharness(const char* pszSecurity = nullptr) : pageharness(pagemachine{pszSecurity, nullptr, false}) {}
+  explicit pageharness(const pagemachine& machine);
   ~pageharness();
   pageharness(const pageharness&) = delete;
   pageharness& operator=(const pageharness&) = delete;
@@ -95,6 +118,9 @@ class pageharness {
   // The screen on show, upright, compared with tests/fixtures/<name>.png.
   ::testing::AssertionResult Shows(const std::string& sName) const;
 
+  // The simulated controller (only with bController).
+  ctlsim::controller& Ctl() const { return *m_pCtl; }
+
   const tmproot& Root() const { return m_root; }
   uidriver& Ui() { return m_ui; }
 
@@ -103,4 +129,5 @@ class pageharness {
   uiphrases m_text;
   uidriver m_ui;
   uiimages m_images;
+  ctlsim::controller* m_pCtl = nullptr;
 };

@@ -29,7 +29,14 @@ void uidriver::SetRoot(control* pRoot) {
 
 void uidriver::Frame(uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) {
-    m_clock.Advance(FRAME_MS);
+    if (m_pfnPass) {
+      for (uint32_t uMs = 0; uMs < FRAME_MS; ++uMs) {
+        m_clock.Advance(1);
+        m_pfnPass(m_pPassCtx);
+      }
+    } else {
+      m_clock.Advance(FRAME_MS);
+    }
     m_screen.CompleteFlip();
     winman::Tick();
   }

@@ -49,6 +49,11 @@ class uidriver {
   // (x1, y1), then lifted.
   void Drag(int x0, int y0, int x1, int y1, uint32_t uSteps = 4);
 
+  // One main-loop pass, run after every millisecond of a frame once set
+  // (null: frames move the clock 10 ms at once).
+  using passfn = void (*)(void* pCtx);
+  void SetPass(passfn pfn, void* pCtx) { m_pfnPass = pfn, m_pPassCtx = pCtx; }
+
   memscreen& Screen() { return m_screen; }
   scripttouch& Touch() { return m_touch; }
   fakeclock& Clock() { return m_clock; }
@@ -57,4 +62,6 @@ class uidriver {
   fakeclock m_clock;
   memscreen m_screen;
   scripttouch m_touch;
+  passfn m_pfnPass = nullptr;
+  void* m_pPassCtx = nullptr;
 };
