@@ -26,6 +26,7 @@
 #include "pages/systempg.h"
 #include "pages/timepg.h"
 #include "pages/versionpg.h"
+#include "pages/xmlmainpg.h"
 #include "winman/notifycode.h"
 #include "winman/refresh.h"
 #include "winman/simplecontrols.h"
@@ -92,6 +93,8 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeSwUpdateList,  // SWUPDATELIST
     MakeSoMatrix,  // SOMATRIX
     MakeChgTz,  // CHGTZ
+    nullptr,   // DAYPARTS
+    xmlmainpg::Make,  // MAIN
 };
 
 // The page of a table slot whose page is not built: an empty black screen.

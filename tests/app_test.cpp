@@ -137,9 +137,9 @@ TEST(App, TheSplashShowsUntilTheFirstFrame) {
       if (!bController) {
         EXPECT_TRUE(MatchesGolden("pages/splash", shot.pixels, shot.uWidth, shot.uHeight));
       } else {
-        // The main page, not built yet, is the framework's empty default
-        // page on the black background.
-        EXPECT_EQ(std::count(shot.pixels.begin(), shot.pixels.end(), 0xFF000000u),
+        // The customer page has replaced the splash in every buffer.
+        EXPECT_FALSE(MatchesGolden("pages/splash", shot.pixels, shot.uWidth, shot.uHeight));
+        EXPECT_LT(std::count(shot.pixels.begin(), shot.pixels.end(), 0xFF000000u),
                   static_cast<long>(shot.pixels.size()));
       }
     }

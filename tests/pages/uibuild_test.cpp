@@ -22,7 +22,7 @@ namespace {
 // The sample machine's customer screen, which the machine's custom folder
 // does not install yet.
 inline void InstallSampleUi(const tmproot& root) {
-  std::ifstream in(QUORLO_SOURCE_DIR "/sim/machine/ui/ui.xml");
+  std::ifstream in(QUORLO_SOURCE_DIR "/sim/machine/usr/quorlo/custom/ui.xml");
   std::stringstream ss;
   ss << in.rdbuf();
   EXPECT_TRUE(root.WriteFile("/usr/quorlo/custom/ui.xml", ss.str()));

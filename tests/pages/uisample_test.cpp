@@ -30,7 +30,7 @@ std::string Ids(const uilayout& s) {
 }
 
 TEST(UiSample, ReadsAndLaysOutTheSampleMachine) {
-  std::unique_ptr<xpathdoc> pDoc(xpathdoc::Open(QUORLO_SOURCE_DIR "/sim/machine/ui/ui.xml"));
+  std::unique_ptr<xpathdoc> pDoc(xpathdoc::Open(QUORLO_SOURCE_DIR "/sim/machine/usr/quorlo/custom/ui.xml"));
   ASSERT_TRUE(pDoc);
   struct row {
     uint32_t uMode;

@@ -32,7 +32,7 @@ struct fixture {
   std::unique_ptr<xmlmainpg> pPage;
   fixture() {
     EXPECT_TRUE(machine.IsValid());
-    std::ifstream in(QUORLO_SOURCE_DIR "/sim/machine/ui/ui.xml");
+    std::ifstream in(QUORLO_SOURCE_DIR "/sim/machine/usr/quorlo/custom/ui.xml");
     std::stringstream ss;
     ss << in.rdbuf();
     EXPECT_TRUE(machine.Root().WriteFile("/usr/quorlo/custom/ui.xml", ss.str()));
