@@ -63,6 +63,12 @@ bool injector::Move(int32_t iX, int32_t iY) {
   return Event(EV_ABS_TYPE, ABS_X_CODE, iX) && Event(EV_ABS_TYPE, ABS_Y_CODE, iY) && Sync();
 }
 
+bool injector::Tap(int32_t iX, int32_t iY) {
+  if (!Press(iX, iY)) return false;
+  usleep(TAP_HOLD_MS * 1000);
+  return Release();
+}
+
 bool injector::Release() { return Event(EV_KEY_TYPE, KEY_BTN_TOUCH, 0) && Sync(); }
 
 void injector::Close() {

@@ -30,7 +30,12 @@ class injector {
   bool Press(int32_t iX, int32_t iY);
   bool Move(int32_t iX, int32_t iY);
   bool Release();
-  bool Tap(int32_t iX, int32_t iY) { return Press(iX, iY) && Release(); }
+  // A press held for TAP_HOLD_MS, then the release. The reader keeps only
+  // the state of the last synchronisation record and the gesture
+  // recogniser looks at it once a frame, so a press released within the
+  // same read would never be seen; a finger stays down for several frames.
+  static constexpr uint32_t TAP_HOLD_MS = 60;
+  bool Tap(int32_t iX, int32_t iY);
   // Closes the write end: the reader gets an end of file.
   void Close();
   // Runs one command line: "tap X Y", "press X Y", "move X Y", "release",

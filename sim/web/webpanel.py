@@ -69,6 +69,10 @@ FB_HEADER = struct.Struct("<8s10I")  # magic, header bytes, xres, yres, line,
 MAX_BODY = 4096
 MAX_DOC_CHARS = 65536
 KEPT_DOCS = 8
+# The shortest time a press stays down: ui keeps only the touch state of the
+# last synchronisation record and looks at it once a frame, so a release
+# written right behind its press (a quick click) would hide the press.
+MIN_PRESS_S = 0.06
 STATUS_EVERY_S = 0.3
 
 
@@ -222,6 +226,7 @@ class machine:
         self.m_view = (0, 0)
         self.m_sScreenErr = "no picture yet"
         self.m_lastTouch = None
+        self.m_fPressAt = 0.0
 
     # -- screen -----------------------------------------------------------
 
@@ -309,6 +314,12 @@ class machine:
             u, v = min(max(u, 0), vw - 1), min(max(v, 0), vh - 1)
             # The view is the panel turned a quarter anticlockwise.
             px, py = vh - 1 - v, u
+            if kind == "release":
+                held = time.monotonic() - self.m_fPressAt
+                if held < MIN_PRESS_S:
+                    time.sleep(MIN_PRESS_S - held)
+            elif kind == "press":
+                self.m_fPressAt = time.monotonic()
             now = time.time()
             if kind == "release":
                 recs = [(EV_KEY, BTN_TOUCH, 0), (EV_SYN, 0, 0)]
