@@ -13,6 +13,7 @@
 #include "screenshot/fbshot.h"
 #include "support/golden.h"
 #include "support/uimachine.h"
+#include "touch/injector.h"
 
 namespace {
 
@@ -148,6 +149,71 @@ TEST(App, TheSplashShowsUntilTheFirstFrame) {
       EXPECT_EQ(ui->Wait(30000), 0) << ui->Err();
     }
   }
+}
+
+// The background image loader has gone quiet: no new "Loading" line for a
+// second, so the screen no longer changes as pictures arrive.
+void WaitForImages(childprocess& ui) {
+  size_t uSeen = std::string::npos;
+  for (int i = 0; i < 120; ++i) {
+    const size_t uNow = ui.Out().rfind("Loading ");
+    if (uNow == uSeen && ui.Out().find('\n', uNow) != std::string::npos) return;
+    uSeen = uNow;
+    ui.Pump(1000);
+  }
+}
+
+::testing::AssertionResult ScreenIs(uimachine& machine, childprocess& ui, const std::string& sGolden) {
+  WaitForImages(ui);
+  fbshot::image shot;
+  std::string sErr;
+  if (!fbshot::Capture(machine.Root().Path("/dev/fb0"), -1, shot, sErr)) return ::testing::AssertionFailure() << sErr;
+  return MatchesGolden(sGolden, shot.pixels, shot.uWidth, shot.uHeight);
+}
+
+// A customer taps a brand and then a size on the screen: the controller is
+// told to dispense on slot 0 with the brand's valve and its water, the screen
+// shows the pour, and when the portion is done the data logger receives the
+// dispense and the screen returns to the choice.
+TEST(App, ABrandAndASizeTappedOnTheScreenPourAndAreLogged) {
+  uimachine machine;
+  ASSERT_TRUE(machine.IsValid());
+  ASSERT_TRUE(machine.StartController());
+  ASSERT_TRUE(machine.StartPeers());
+  touchsim::injector touch;
+  ASSERT_TRUE(touch.Open(machine.Root().Path("/dev/input/event0")));
+  std::unique_ptr<childprocess> ui = machine.StartUi();
+  ASSERT_TRUE(ui->WaitFor("Ready\n", 60000, true)) << ui->Err();
+  ASSERT_TRUE(ui->WaitFor("Sending delays\r\n", 30000)) << ui->Out();
+  ASSERT_TRUE(machine.DataLogger().WaitFor("<dispstatus>", 30000)) << machine.DataLogger().Out();
+  EXPECT_TRUE(ScreenIs(machine, *ui, "app/pour-before"));
+
+  // Panel pixels of the portrait screen: the first brand, then the third size.
+  ASSERT_TRUE(touch.Tap(723, 150));
+  ui->Pump(300);
+  ASSERT_TRUE(touch.Tap(123, 384));
+  ASSERT_TRUE(ui->WaitFor("Starting dispense 0\r\n", 10000)) << ui->Out();
+  machine.Controller().Pump(200);
+  const std::string& sFrames = machine.Controller().Err();
+  const size_t uDispense = sFrames.find("rx cmd=05 ");
+  ASSERT_NE(uDispense, std::string::npos) << sFrames;
+  // Slot 0 with the water valve 0 and the brand's valve 2, the other five unused.
+  EXPECT_NE(sFrames.find(": B1 FB 05 14 ", uDispense), std::string::npos) << sFrames.substr(uDispense, 120);
+  EXPECT_NE(sFrames.find(" 00 02 FF FF FF FF FF ", uDispense), std::string::npos) << sFrames.substr(uDispense, 120);
+  EXPECT_TRUE(ScreenIs(machine, *ui, "app/pour-during"));
+
+  ASSERT_TRUE(machine.DataLogger().WaitFor("<dispense>", 60000)) << machine.DataLogger().Out();
+  const std::string& sLog = machine.DataLogger().Out();
+  const size_t uDoc = sLog.find("<dispense>");
+  const std::string sDoc = sLog.substr(uDoc, sLog.find("</dispense>", uDoc) - uDoc);
+  EXPECT_NE(sDoc.find("<type>normal</type><size>3</size>"), std::string::npos) << sDoc;
+  EXPECT_NE(sDoc.find("<index>0</index><role>water</role>"), std::string::npos) << sDoc;
+  EXPECT_NE(sDoc.find("<index>2</index><role>brand</role>"), std::string::npos) << sDoc;
+  ui->Pump(500);
+  EXPECT_TRUE(ScreenIs(machine, *ui, "app/pour-after"));
+
+  ui->Signal(SIGTERM);
+  EXPECT_EQ(ui->Wait(30000), 0) << ui->Err();
 }
 
 }  // namespace

@@ -33,8 +33,9 @@ class injector {
   // A press held for TAP_HOLD_MS, then the release. The reader keeps only
   // the state of the last synchronisation record and the gesture
   // recogniser looks at it once a frame, so a press released within the
-  // same read would never be seen; a finger stays down for several frames.
-  static constexpr uint32_t TAP_HOLD_MS = 60;
+  // same read would never be seen: the press stays down through a slow
+  // frame of a loaded machine, yet shorter than the longest tap.
+  static constexpr uint32_t TAP_HOLD_MS = 170;
   bool Tap(int32_t iX, int32_t iY);
   // Closes the write end: the reader gets an end of file.
   void Close();

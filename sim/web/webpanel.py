@@ -71,8 +71,9 @@ MAX_DOC_CHARS = 65536
 KEPT_DOCS = 8
 # The shortest time a press stays down: ui keeps only the touch state of the
 # last synchronisation record and looks at it once a frame, so a release
-# written right behind its press (a quick click) would hide the press.
-MIN_PRESS_S = 0.06
+# written right behind its press (a quick click) would hide the press. Long
+# enough for a slow frame, shorter than the longest tap.
+MIN_PRESS_S = 0.17
 STATUS_EVERY_S = 0.3
 
 

@@ -31,11 +31,9 @@ BIN = None
 W, H, LINE = 1024, 768, 4096
 WAIT_S = 20
 
-# The customer page, once it is built, reads its UI definition from here.
-UI_DEFINITION = os.path.join(SRC, "sim", "machine", "usr", "quorlo", "custom", "ui.xml")
 # Where the pour case presses, in pixels of the page's picture (portrait,
-# 768 x 1024): the first brand button, then a size button. Take them from
-# the sample UI definition's layouts when it is added.
+# 768 x 1024), from the layouts of the sample machine's ui.xml: the first
+# brand button, then the third size button.
 BRAND_AT = (150, 300)
 SIZE_AT = (384, 900)
 
@@ -465,8 +463,6 @@ class WebPanel(unittest.TestCase):
         self.assertIn("connected", self.b.text("dlogstatus"))
 
     def test_pour_from_the_page(self):
-        if not os.path.exists(UI_DEFINITION):
-            raise unittest.SkipTest("customer page not built yet")
         url, root = self.start_run()
         self.b = browser(self.work)
         self.b.d.get(url)
