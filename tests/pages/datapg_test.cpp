@@ -11,6 +11,7 @@
 
 #include "base/filesys.h"
 #include "base/widestr.h"
+#include "cfgsetting.h"
 #include "cmnctl/dlgmsgbox.h"
 #include "images.h"
 #include "pages.h"
@@ -205,6 +206,8 @@ TEST_F(DataPage, SoftwareOpensTheUpdateOrTheListByTheNumberOfPackages) {
 
 TEST_F(DataPage, SecurityImportAsksFirstAndBackgroundRowFollowsAvailability) {
   ASSERT_TRUE(m.Root().WriteFile("/usb/security.xml", m.Root().ReadFile("/var/quorlo/security.xml")));
+  // The sample customer screen declares a custom background; this machine's does not.
+  vCfgSetting.SetCustBgAvailable(false);
   Insert();
   Open();
   m.Tap(&Page().GetButton(SECURITY));
