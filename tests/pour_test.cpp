@@ -31,6 +31,7 @@
 #include "support/ctlharness.h"
 #include "support/pagesrec.h"
 #include "support/pkgarchive.h"
+#include "support/pourmachine.h"
 #include "support/tmproot.h"
 #include "winman/notifycode.h"
 
@@ -45,19 +46,7 @@ enum { BTN_SODA = 0, BTN_WATER = 1 };
 class pourbench {
  public:
   pourbench() {
-    EXPECT_TRUE(root.IsValid());
-    root.MakeDir("/var/quorlo");
-    EXPECT_TRUE(root.InstallFixture("pour/conf-pour.xml", "/etc/quorlo/conf.xml"));
-    EXPECT_TRUE(root.InstallFixture("pour/settings-pour.xml", "/var/quorlo/settings.xml"));
-    EXPECT_TRUE(vCfgModel.Load());
-    cfgtest::AddSyrups();
-    datalog::SetSocketName(sName.c_str());
-    datalog::SocketInit();
-    datalog::Init();
-    EXPECT_TRUE(vCfgSetting.Load());
-    so::Init();
-    so::UpdateSoldOut();
-    pour::Init();
+    LoadPourMachine(root, sName);
     EXPECT_TRUE(logger.Listen(sName));
     EXPECT_TRUE(Until([] { return datalog::IsConnected(); }, 100));
     EXPECT_TRUE(h.StartUp());

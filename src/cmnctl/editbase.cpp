@@ -1,6 +1,7 @@
 #include "cmnctl/editbase.h"
 
 #include "base/os.h"
+#include "cmnctl/keypad.h"
 #include "cmnctl/screenman.h"
 #include "cmnctl/txtctl.h"
 #include "gfx/bmpfont.h"
@@ -55,6 +56,37 @@ void editbase::RestartBlink() {
 void editbase::Typed() {
   RestartBlink();
   InvalidateAll();
+}
+
+void editbase::AcceptEntry() {
+  ParseText();
+  FormatValue();
+  Post(notifycode::EDIT_DONE, m_iId, 0);
+}
+
+uint32_t editbase::NumberKeypadSpec(bool bNegatives, uint32_t* puFlags, uint32_t* puCustomKeys) {
+  const uint32_t u = bNegatives ? (KPF_DIGITS | KPF_SEPARATOR | KPF_MINUS) : (KPF_DIGITS | KPF_SEPARATOR);
+  if (puFlags) *puFlags = u;
+  if (puCustomKeys) *puCustomKeys = 0;
+  return u;
+}
+
+bool editbase::NumberCommandKey(int iCmd, bool bNegativeOnly) {
+  switch (iCmd) {
+    case keycmd::ACCEPT:
+      AcceptEntry();
+      return false;
+    case keycmd::CLEAR:
+      m_wsText = bNegativeOnly ? L"-" : L"";
+      Typed();
+      return true;
+    case keycmd::BACKSPACE:
+      if (!m_wsText.GetLength()) return false;
+      m_wsText = widestr(m_wsText.c_str(), m_wsText.GetLength() - 1);
+      Typed();
+      return true;
+    default: return false;
+  }
 }
 
 void editbase::BeginEntry() {

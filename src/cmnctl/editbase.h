@@ -58,6 +58,16 @@ class editbase : public editmirrorable {
   void Post(int iCode, int iArg1, int iArg2);
   // After a key changed the text: cursor on again, redraw.
   void Typed();
+  // Enter: the typed text becomes the value, shown in the edit's own
+  // format, and the parent is told EDIT_DONE (id, 0).
+  void AcceptEntry();
+  // The keypad of a number: digits and the point, with the minus key when
+  // negatives are allowed.
+  static uint32_t NumberKeypadSpec(bool bNegatives, uint32_t* puFlags, uint32_t* puCustomKeys);
+  // A command key on a number's text: Enter takes it, Clear empties it (to
+  // a lone minus when only negatives are allowed), Backspace drops its last
+  // character. True when the text was changed by hand.
+  bool NumberCommandKey(int iCmd, bool bNegativeOnly);
 
   widestr m_wsText;
   int32_t m_iId;

@@ -204,4 +204,12 @@ int menubtn::OnNotify(control* pSender, int iCode, int iArg1, int iArg2) {
   return txtctl::OnNotify(pSender, iCode, iArg1, iArg2);
 }
 
+void PlaceButtons(std::initializer_list<menubtnplace> places, const bmpfont* pFont) {
+  for (const menubtnplace& b : places) {
+    b.pBtn->SetRect(b.r);
+    b.pBtn->SetFont(pFont);
+    b.pBtn->SetPhrase(b.uPhrase);
+  }
+}
+
 }  // namespace cmnctl

@@ -13,6 +13,8 @@
 
 #include <stdint.h>
 
+#include <initializer_list>
+
 #include "cmnctl/txtctl.h"
 
 class gfxdc;
@@ -84,5 +86,15 @@ class menubtn : public txtctl {
   uint32_t m_uTextColour;
   uint32_t m_uFaceColour;
 };
+
+// One button of a page's table of buttons: where it goes and what it says.
+struct menubtnplace {
+  menubtn* pBtn;
+  rect r;
+  uint32_t uPhrase;
+};
+
+// Places each button of the table and gives it its phrase in this font.
+void PlaceButtons(std::initializer_list<menubtnplace> places, const bmpfont* pFont);
 
 }  // namespace cmnctl

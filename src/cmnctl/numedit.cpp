@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "cmnctl/keypad.h"
 #include "cmnctl/screenman.h"
 #include "winman/notifycode.h"
 
@@ -136,10 +135,7 @@ void numedit::FormatValue() {
 }
 
 uint32_t numedit::GetKeypadSpec(uint32_t* puFlags, uint32_t* puCustomKeys) {
-  const uint32_t u = m_fMin < 0.0f ? (KPF_DIGITS | KPF_SEPARATOR | KPF_MINUS) : (KPF_DIGITS | KPF_SEPARATOR);
-  if (puFlags) *puFlags = u;
-  if (puCustomKeys) *puCustomKeys = 0;
-  return u;
+  return NumberKeypadSpec(m_fMin < 0.0f, puFlags, puCustomKeys);
 }
 
 void numedit::ConfigureKeypad() { m_pMan->SetEditKeypadFlags(GetKeypadSpec(nullptr, nullptr)); }
@@ -170,26 +166,7 @@ int numedit::OnNotify(control* pSender, int iCode, int iArg1, int iArg2) {
     Typed();
     return 1;
   }
-  switch (iArg2) {
-    case keycmd::ACCEPT:
-      ParseText();
-      FormatValue();
-      Post(notifycode::EDIT_DONE, m_iId, 0);
-      break;
-    case keycmd::CLEAR:
-      m_bModified = 1;
-      m_wsText = m_fMax < 0.0f ? L"-" : L"";
-      Typed();
-      break;
-    case keycmd::BACKSPACE:
-      if (m_wsText.GetLength()) {
-        m_bModified = 1;
-        m_wsText = widestr(m_wsText.c_str(), m_wsText.GetLength() - 1);
-        Typed();
-      }
-      break;
-    default: break;
-  }
+  if (NumberCommandKey(iArg2, m_fMax < 0.0f)) m_bModified = 1;
   return 1;
 }
 

@@ -1,6 +1,5 @@
 #include "cmnctl/numfixededit.h"
 
-#include "cmnctl/keypad.h"
 #include "cmnctl/screenman.h"
 #include "price.h"
 #include "winman/notifycode.h"
@@ -59,10 +58,7 @@ void numfixededit::ParseText() {
 }
 
 uint32_t numfixededit::GetKeypadSpec(uint32_t* puFlags, uint32_t* puCustomKeys) {
-  const uint32_t u = m_llMin < 0 ? (KPF_DIGITS | KPF_SEPARATOR | KPF_MINUS) : (KPF_DIGITS | KPF_SEPARATOR);
-  if (puFlags) *puFlags = u;
-  if (puCustomKeys) *puCustomKeys = 0;
-  return u;
+  return NumberKeypadSpec(m_llMin < 0, puFlags, puCustomKeys);
 }
 
 void numfixededit::ConfigureKeypad() { m_pMan->SetEditKeypadFlags(GetKeypadSpec(nullptr, nullptr)); }
@@ -88,25 +84,6 @@ int numfixededit::OnNotify(control* pSender, int iCode, int iArg1, int iArg2) {
     Typed();
     return 1;
   }
-  switch (iArg2) {
-    case cmnctl::keycmd::ACCEPT:
-      ParseText();
-      FormatValue();
-      Post(notifycode::EDIT_DONE, m_iId, 0);
-      break;
-    case cmnctl::keycmd::CLEAR:
-      m_bModified = 1;
-      m_wsText = m_llMax < 0 ? L"-" : L"";
-      Typed();
-      break;
-    case cmnctl::keycmd::BACKSPACE:
-      if (m_wsText.GetLength()) {
-        m_bModified = 1;
-        m_wsText = widestr(m_wsText.c_str(), m_wsText.GetLength() - 1);
-        Typed();
-      }
-      break;
-    default: break;
-  }
+  if (NumberCommandKey(iArg2, m_llMax < 0)) m_bModified = 1;
   return 1;
 }

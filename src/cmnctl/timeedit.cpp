@@ -203,11 +203,7 @@ int timeedit::OnNotify(control* pSender, int iCode, int iArg1, int iArg2) {
     return 1;
   }
   switch (iArg2) {
-    case cmnctl::keycmd::ACCEPT:
-      ParseText();
-      FormatValue();
-      Post(notifycode::EDIT_DONE, m_iId, 0);
-      break;
+    case cmnctl::keycmd::ACCEPT: AcceptEntry(); break;
     case cmnctl::keycmd::CLEAR:
       m_wsText = widestr();
       m_bModified = 1;

@@ -77,18 +77,10 @@ calqzrpg::calqzrpg(myscrnman* pMan)
   m_timerEdit.SetValue(4.0f);
   m_timerUnit.SetRect({713, 168, 50, 75});
   m_timerUnit.SetPhrase(PHRASE_SECONDS);
-  const struct {
-    cmnctl::menubtn* p;
-    rect r;
-    uint32_t uPhrase;
-  } BUTTONS[] = {{&m_purge, {528, 70, 100, 200}, PHRASE_START_PURGE},
-                 {&m_dispense, {528, 280, 100, 200}, PHRASE_START_DISPENSE},
-                 {&m_stop, {528, 490, 100, 200}, PHRASE_STOP}};
-  for (const auto& b : BUTTONS) {
-    b.p->SetRect(b.r);
-    b.p->SetFont(vFontMedium);
-    b.p->SetPhrase(b.uPhrase);
-  }
+  cmnctl::PlaceButtons({{&m_purge, {528, 70, 100, 200}, PHRASE_START_PURGE},
+                        {&m_dispense, {528, 280, 100, 200}, PHRASE_START_DISPENSE},
+                        {&m_stop, {528, 490, 100, 200}, PHRASE_STOP}},
+                       vFontMedium);
   for (cmnctl::txtlabel* p : {&m_flowUnit, &m_timerUnit}) p->SetFont(vFontMedium);
 }
 

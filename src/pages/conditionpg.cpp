@@ -54,18 +54,10 @@ conditionpg::conditionpg(myscrnman* pMan)
   m_info.SetPadV(5);
   m_info.SetWrap(true);
   m_info.SetPhrase(PHRASE_INFO);
-  const struct {
-    cmnctl::menubtn* p;
-    rect r;
-    uint32_t uPhrase;
-  } BUTTONS[] = {{&m_one, {624, 234, 100, 300}, PHRASE_ONE},
-                 {&m_all, {489, 234, 100, 300}, PHRASE_ALL},
-                 {&m_skip, {354, 234, 100, 300}, PHRASE_SKIP}};
-  for (const auto& b : BUTTONS) {
-    b.p->SetRect(b.r);
-    b.p->SetFont(vFontMedium);
-    b.p->SetPhrase(b.uPhrase);
-  }
+  cmnctl::PlaceButtons({{&m_one, {624, 234, 100, 300}, PHRASE_ONE},
+                        {&m_all, {489, 234, 100, 300}, PHRASE_ALL},
+                        {&m_skip, {354, 234, 100, 300}, PHRASE_SKIP}},
+                       vFontMedium);
   m_frame.SetRect({194, 70, 30, 502});
   m_frame.SetZ(0);
   m_bar.SetRect({BAR_X, BAR_Y, BAR_W, 1});

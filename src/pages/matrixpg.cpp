@@ -7,7 +7,6 @@
 #include "gfx/blend.h"
 #include "images.h"
 #include "pages/navtrail.h"
-#include "winman/gesture.h"
 #include "winman/notifycode.h"
 
 namespace {
@@ -23,7 +22,7 @@ constexpr uint32_t CELL_FILL = 0xFFD4D4D4;
 // ---- grid ----
 
 matrix::matrix(control* pParent, uint32_t uId)
-    : control(pParent, true), m_auImgCat{}, m_auImgIdx{}, m_abCell{}, m_uCols(0), m_uRows(0), m_uId(uId) {}
+    : cellgrid(pParent, uId, MATRIX_COLS, MATRIX_ROWS, CELL, PITCH, GRID_W), m_auImgCat{}, m_auImgIdx{} {}
 
 void matrix::SetRowImage(uint32_t uRow, uint32_t uCategory, uint32_t uIndex) {
   if (uRow >= MATRIX_ROWS) return;
@@ -32,55 +31,18 @@ void matrix::SetRowImage(uint32_t uRow, uint32_t uCategory, uint32_t uIndex) {
   Invalidate();
 }
 
-void matrix::SetCell(uint32_t uCol, uint32_t uRow, bool bOn) {
-  if (uCol >= MATRIX_COLS || uRow >= MATRIX_ROWS || (m_abCell[uCol][uRow] != 0) == bOn) return;
-  m_abCell[uCol][uRow] = bOn ? 1 : 0;
-  Invalidate();
-}
-
-void matrix::SetSize(uint32_t uCols, uint32_t uRows) {
-  m_uCols = uCols < MATRIX_COLS ? uCols : MATRIX_COLS;
-  m_uRows = uRows < MATRIX_ROWS ? uRows : MATRIX_ROWS;
-  Invalidate();
-}
-
-int32_t matrix::HitCell(int32_t x, int32_t y) const {
-  if (x > GRID_W || y < 0) return -1;  // the divisions truncate toward zero
-  const int32_t iCol = (GRID_W - x) / PITCH, iRow = y / PITCH;
-  if (iCol >= static_cast<int32_t>(m_uCols) || iRow >= static_cast<int32_t>(m_uRows)) return -1;
-  return iRow + (iCol << 16);
-}
-
 void matrix::Draw(gfxdc& dc, const rect&, controlrenderer*) {
   dc.SetBgColorOp(CELL_FILL, GFXMOV);
-  for (uint32_t r = 0; r < m_uRows; ++r) {
+  for (uint32_t r = 0; r < GetRows(); ++r) {
     gfxdc& img = images::GetImage(m_auImgCat[r], m_auImgIdx[r]);
     rect rSrc = img.GetBounds();
-    for (uint32_t c = 0; c < m_uCols; ++c) {
-      const int32_t x = 657 - PITCH * static_cast<int32_t>(c), y = PITCH * static_cast<int32_t>(r);
-      rect rCell = {x, y, CELL, CELL};
+    for (uint32_t c = 0; c < GetCols(); ++c) {
+      rect rCell = CellRect(c, r);
       dc.FillRect(rCell);
-      if (!m_abCell[c][r] || !rSrc.w || !rSrc.h) continue;
-      rect rPic = {x + 4, y + 4, 64, 64};
+      if (!GetCell(c, r) || !rSrc.w || !rSrc.h) continue;
+      rect rPic = {rCell.x + 4, rCell.y + 4, 64, 64};
       dc.Blit(GFXSTRETCH | GFXOVEROPQ, img, rSrc, rPic, 255);
     }
-  }
-}
-
-int matrix::OnGesture(gestureevent* pEvent) {
-  switch (pEvent->m_iType) {
-    case gesturetype::PRESS:
-      pEvent->m_uFlags |= gestureflag::TAP;
-      return 1;
-    case gesturetype::TAP: {
-      int x = static_cast<int>(pEvent->m_fX), y = static_cast<int>(pEvent->m_fY);
-      ScreenToLocal(x, y);
-      const int32_t iCell = HitCell(x, y);
-      if (iCell >= 0) Notify(this, notifydir::UP, this, notifycode::CLICK, static_cast<int>(m_uId), iCell);
-      return 0;
-    }
-    default:
-      return 1;
   }
 }
 

@@ -9,8 +9,8 @@
 #include "cmnctl/menubtn.h"
 #include "cmnctl/scrollbar.h"
 #include "controls/syruptag.h"
+#include "pages/cellgrid.h"
 #include "pages/page.h"
-#include "winman/control.h"
 
 namespace cmnctl {
 class screenman;
@@ -22,32 +22,20 @@ constexpr int32_t MATRIX_DRINK_SCROLL_ID = 1;
 constexpr int32_t MATRIX_FLAVOR_SCROLL_ID = 2;
 constexpr int32_t MATRIX_GRID_ID = 3;
 constexpr int32_t MATRIX_DEFAULTS_ID = 4;
+static_assert(MATRIX_COLS <= CELLGRID_MAX_COLS && MATRIX_ROWS <= CELLGRID_MAX_ROWS, "the grid fits its cells");
 
 // The grid: 72 x 72 cells on a 73-pixel pitch, columns from right to left.
-class matrix : public control {
+class matrix : public cellgrid {
  public:
   matrix(control* pParent, uint32_t uId);
 
   void SetRowImage(uint32_t uRow, uint32_t uCategory, uint32_t uIndex);
-  void SetCell(uint32_t uCol, uint32_t uRow, bool bOn);
-  void SetSize(uint32_t uCols, uint32_t uRows);
-  bool GetCell(uint32_t uCol, uint32_t uRow) const { return m_abCell[uCol][uRow] != 0; }
-  uint32_t GetCols() const { return m_uCols; }
-  uint32_t GetRows() const { return m_uRows; }
-  // The cell under a point of the grid, as a tap sends it: row in the low
-  // 16 bits, column above; -1 outside the shown cells.
-  int32_t HitCell(int32_t x, int32_t y) const;
 
   void Draw(gfxdc& dc, const rect& rScreen, controlrenderer* pRenderer) override;
-  int OnGesture(gestureevent* pEvent) override;
 
  private:
   uint32_t m_auImgCat[MATRIX_ROWS];
   uint32_t m_auImgIdx[MATRIX_ROWS];
-  uint8_t m_abCell[MATRIX_COLS][MATRIX_ROWS];
-  uint32_t m_uCols;
-  uint32_t m_uRows;
-  uint32_t m_uId;
 };
 
 class matrixpg : public page {

@@ -9,7 +9,6 @@
 #include "pages.h"
 #include "pages/navtrail.h"
 #include "so.h"
-#include "winman/gesture.h"
 #include "winman/notifycode.h"
 
 namespace {
@@ -33,55 +32,20 @@ constexpr uint32_t ALERT_TEXT = 0xFFC00000, ALERT_FILL = 0xFFFFFFFF;
 
 // ---- grid ----
 
-somatrix::somatrix(control* pParent, uint32_t uId) : control(pParent, true), m_abCell{}, m_uCols(0), m_uRows(0), m_uId(uId) {}
-
-void somatrix::SetCell(uint32_t uCol, uint32_t uRow, bool bOn) {
-  if (uCol >= SOMATRIX_COLS || uRow >= SOMATRIX_ROWS || (m_abCell[uCol][uRow] != 0) == bOn) return;
-  m_abCell[uCol][uRow] = bOn ? 1 : 0;
-  Invalidate();
-}
-
-void somatrix::SetSize(uint32_t uCols, uint32_t uRows) {
-  m_uCols = uCols < SOMATRIX_COLS ? uCols : SOMATRIX_COLS;
-  m_uRows = uRows < SOMATRIX_ROWS ? uRows : SOMATRIX_ROWS;
-  Invalidate();
-}
-
-int32_t somatrix::HitCell(int32_t x, int32_t y) const {
-  if (x > GRID_W || y < 0) return -1;  // the divisions truncate toward zero
-  const int32_t iCol = (GRID_W - x) / PITCH, iRow = y / PITCH;
-  if (iCol >= static_cast<int32_t>(m_uCols) || iRow >= static_cast<int32_t>(m_uRows)) return -1;
-  return iRow + (iCol << 16);
-}
+somatrix::somatrix(control* pParent, uint32_t uId)
+    : cellgrid(pParent, uId, SOMATRIX_COLS, SOMATRIX_ROWS, CELL, PITCH, GRID_W) {}
 
 void somatrix::Draw(gfxdc& dc, const rect&, controlrenderer*) {
-  for (uint32_t r = 0; r < m_uRows; ++r)
-    for (uint32_t c = 0; c < m_uCols; ++c) {
-      rect rCell = {663 - PITCH * static_cast<int32_t>(c), PITCH * static_cast<int32_t>(r), CELL, CELL};
+  for (uint32_t r = 0; r < GetRows(); ++r)
+    for (uint32_t c = 0; c < GetCols(); ++c) {
+      rect rCell = CellRect(c, r);
       dc.SetBgColorOp(CELL_FILL, GFXMOV);
       dc.FillRect(rCell);
-      gfxdc& img = images::GetImage(IMGCAT_MENU, m_abCell[c][r] ? CONNECTED_IMAGE : UNCONNECTED_IMAGE);
+      gfxdc& img = images::GetImage(IMGCAT_MENU, GetCell(c, r) ? CONNECTED_IMAGE : UNCONNECTED_IMAGE);
       rect rSrc = img.GetBounds();
       if (!rSrc.w || !rSrc.h) continue;
       dc.Blit(GFXSTRETCH | GFXOVEROPQ, img, rSrc, rCell, 255);
     }
-}
-
-int somatrix::OnGesture(gestureevent* pEvent) {
-  switch (pEvent->m_iType) {
-    case gesturetype::PRESS:
-      pEvent->m_uFlags |= gestureflag::TAP;
-      return 1;
-    case gesturetype::TAP: {
-      int x = static_cast<int>(pEvent->m_fX), y = static_cast<int>(pEvent->m_fY);
-      ScreenToLocal(x, y);
-      const int32_t iCell = HitCell(x, y);
-      if (iCell >= 0) Notify(this, notifydir::UP, this, notifycode::CLICK, static_cast<int>(m_uId), iCell);
-      return 0;
-    }
-    default:
-      return 1;
-  }
 }
 
 // ---- page ----

@@ -11,8 +11,8 @@
 #include "cmnctl/scrollbar.h"
 #include "cmnctl/txtlabel.h"
 #include "controls/syruptag.h"
+#include "pages/cellgrid.h"
 #include "pages/page.h"
-#include "winman/control.h"
 
 namespace cmnctl {
 class screenman;
@@ -25,30 +25,15 @@ constexpr int32_t SOMATRIX_SENSOR_SCROLL_ID = 2;
 constexpr int32_t SOMATRIX_GRID_ID = 3;
 constexpr int32_t SOMATRIX_CLEAR_ID = 4;
 constexpr int32_t SOMATRIX_TABS_ID = 401;
+static_assert(SOMATRIX_COLS <= CELLGRID_MAX_COLS && SOMATRIX_ROWS <= CELLGRID_MAX_ROWS, "the grid fits its cells");
 
 // The grid of connections: 50 x 50 cells on a 51-pixel pitch, columns from
 // right to left.
-class somatrix : public control {
+class somatrix : public cellgrid {
  public:
   somatrix(control* pParent, uint32_t uId);
 
-  void SetCell(uint32_t uCol, uint32_t uRow, bool bOn);
-  void SetSize(uint32_t uCols, uint32_t uRows);
-  bool GetCell(uint32_t uCol, uint32_t uRow) const { return m_abCell[uCol][uRow] != 0; }
-  uint32_t GetCols() const { return m_uCols; }
-  uint32_t GetRows() const { return m_uRows; }
-  // The cell under a point of the grid, as the tap sends it: row in the
-  // low 16 bits, column above; -1 outside the shown cells.
-  int32_t HitCell(int32_t x, int32_t y) const;
-
   void Draw(gfxdc& dc, const rect& rScreen, controlrenderer* pRenderer) override;
-  int OnGesture(gestureevent* pEvent) override;
-
- private:
-  uint8_t m_abCell[SOMATRIX_COLS][SOMATRIX_ROWS];
-  uint32_t m_uCols;
-  uint32_t m_uRows;
-  uint32_t m_uId;
 };
 
 class somatrixpg : public page {

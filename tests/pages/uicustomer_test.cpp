@@ -24,6 +24,7 @@
 #include "support/ctlharness.h"
 #include "support/galharness.h"
 #include "support/pagesrec.h"
+#include "support/pourmachine.h"
 #include "support/uiimages.h"
 #include "support/uiscreen.h"
 #include "winman/notifycode.h"
@@ -51,19 +52,7 @@ struct bench {
   std::unique_ptr<uicustomer> pCust;
 
   explicit bench(const char* pszUi) {
-    EXPECT_TRUE(root.IsValid());
-    root.MakeDir("/var/quorlo");
-    EXPECT_TRUE(root.InstallFixture("pour/conf-pour.xml", "/etc/quorlo/conf.xml"));
-    EXPECT_TRUE(root.InstallFixture("pour/settings-pour.xml", "/var/quorlo/settings.xml"));
-    EXPECT_TRUE(vCfgModel.Load());
-    cfgtest::AddSyrups();
-    datalog::SetSocketName(sName.c_str());
-    datalog::SocketInit();
-    datalog::Init();
-    EXPECT_TRUE(vCfgSetting.Load());
-    so::Init();
-    so::UpdateSoldOut();
-    pour::Init();
+    LoadPourMachine(root, sName);
     EXPECT_TRUE(h.StartUp());
     h.Run(300);
     h.sim.ClearLog();
