@@ -36,6 +36,7 @@ WAIT_S = 20
 # brand button, then the third size button.
 BRAND_AT = (150, 300)
 SIZE_AT = (384, 900)
+OTHER_SIZE_AT = (160, 900)  # the smallest size, on the same bar
 
 
 def wait_for(what, fn, timeout=WAIT_S):
@@ -476,8 +477,16 @@ class WebPanel(unittest.TestCase):
         wait_for("the dispense on slot 0", lambda: self.b.js(
             "const r = document.querySelector('#slots tr[data-slot=\"0\"]');"
             "return r && (r.dataset.busy === '1' || r.dataset.cmd !== '0');"), 30)
-        # ... and the screen leaves the choice for the pouring state.
-        wait_for("the pouring screen", lambda: self.get(url + "screen.png")[1] != before, 30)
+        # ... and the screen shows the pouring state: the chosen size stays
+        # lit white while the other sizes dim (with only the brand chosen,
+        # every size is lit).
+        def pouring(data):
+            _, _, ch, rows = read_png(data)
+            def lit(u, v):
+                return min(rows[v][u * ch:u * ch + 3]) >= 250
+            return lit(*SIZE_AT) and not lit(*OTHER_SIZE_AT)
+        self.assertFalse(pouring(before))
+        wait_for("the pouring screen", lambda: pouring(self.get(url + "screen.png")[1]), 30)
 
 
 def main():
