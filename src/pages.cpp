@@ -10,6 +10,7 @@
 #include "pages/colorpg.h"
 #include "pages/conditionpg.h"
 #include "pages/datalogpg.h"
+#include "pages/daypartspg.h"
 #include "pages/datapg.h"
 #include "pages/lightingpg.h"
 #include "pages/matrixpg.h"
@@ -43,6 +44,7 @@ page* MakeDatalog(myscrnman* pMan) { return pMan ? new datalogpg(pMan) : nullptr
 page* MakeVersion(myscrnman* pMan) { return pMan ? new versionpg(pMan) : nullptr; }
 page* MakeTime(myscrnman* pMan) { return pMan ? new timepg(pMan) : nullptr; }
 page* MakeChgTz(myscrnman* pMan) { return pMan ? new chgtzpg(pMan) : nullptr; }
+page* MakeDayparts(myscrnman* pMan) { return pMan ? new daypartspg(pMan) : nullptr; }
 // The update page is built before the pages that hand it a package.
 swupdatepg* vUpdatePage = nullptr;
 page* MakeSwUpdate(myscrnman* pMan) {
@@ -93,7 +95,7 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeSwUpdateList,  // SWUPDATELIST
     MakeSoMatrix,  // SOMATRIX
     MakeChgTz,  // CHGTZ
-    nullptr,   // DAYPARTS
+    MakeDayparts,  // DAYPARTS
     xmlmainpg::Make,  // MAIN
 };
 
