@@ -362,12 +362,7 @@ void Tick() { FinishLoad(); }
 void Shutdown() {
   // A job in flight owns the loader's buffer and job record until it ends;
   // its requester may be gone by now, so the result is dropped.
-  if (vLoadRequest) {
-    vLoaderThread.Wait();
-    vLoadRequest = nullptr;
-    vLoadJob.result = vPlaceholder;
-    vLoaderThread.Release();
-  }
+  if (vLoadRequest) CancelRequest(*vLoadRequest);
   DeleteSets();
   delete vCustomImages;
   delete vFlagImages;
@@ -398,6 +393,14 @@ bool RequestImage(uint32_t uCategory, uint32_t uIndex, imgrequest& request) {
   if (iPos >= 0 && vImgSets[iPos]) return vImgSets[iPos]->Load(uIndex, &request, nullptr);
   AnswerNow(&request, GetImage(uCategory, uIndex));
   return true;
+}
+
+void CancelRequest(const imgrequest& request) {
+  if (vLoadRequest != &request) return;
+  vLoaderThread.Wait();
+  vLoadRequest = nullptr;
+  vLoadJob.result = vPlaceholder;
+  vLoaderThread.Release();
 }
 
 void SetImage(uint32_t uCategory, uint32_t uIndex, const widestr& name) {

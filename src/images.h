@@ -143,6 +143,9 @@ void Shutdown();
 gfxdc& GetImage(uint32_t uCategory, uint32_t uIndex);
 // True when accepted: answered at once or a background load started.
 bool RequestImage(uint32_t uCategory, uint32_t uIndex, imgrequest& request);
+// Forgets a request whose owner goes away: a load in flight for it is
+// waited for and its result dropped, so the request is never written again.
+void CancelRequest(const imgrequest& request);
 
 // Entry uIndex of a plain array (IMGCAT_CUSTOM or IMGCAT_FLAGS) names a plain
 // file of the category's folder; the empty name means no image. Nothing is

@@ -9,6 +9,7 @@
 #include "pages/chgtzpg.h"
 #include "pages/colorpg.h"
 #include "pages/conditionpg.h"
+#include "pages/configpg.h"
 #include "pages/datalogpg.h"
 #include "pages/daypartspg.h"
 #include "pages/datapg.h"
@@ -26,7 +27,9 @@
 #include "pages/swupdatepg.h"
 #include "pages/systempg.h"
 #include "pages/timepg.h"
+#include "pages/vconfpg.h"
 #include "pages/versionpg.h"
+#include "pages/vtypepg.h"
 #include "pages/xmlmainpg.h"
 #include "winman/notifycode.h"
 #include "winman/refresh.h"
@@ -65,6 +68,9 @@ page* MakeService(myscrnman* pMan) { return pMan ? new pagedefault(new servicepg
 page* MakeCal(myscrnman* pMan) { return pMan ? new calpg(pMan) : nullptr; }
 page* MakeCalQzr(myscrnman* pMan) { return pMan ? new pagedefault(new calqzrpg(pMan)) : nullptr; }
 page* MakeCondition(myscrnman* pMan) { return pMan ? new pagedefault(new conditionpg(pMan)) : nullptr; }
+page* MakeConfig(myscrnman* pMan) { return pMan ? new pagedefault(new configpg(pMan)) : nullptr; }
+page* MakeVConf(myscrnman* pMan) { return pMan ? new pagedefault(new vconfpg(pMan)) : nullptr; }
+page* MakeVType(myscrnman* pMan) { return pMan ? new pagedefault(new vtypepg(pMan)) : nullptr; }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
@@ -74,12 +80,12 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeLighting,  // LIGHTING
     MakeSoldOut,  // SOLDOUT
     MakePortions,  // PORTIONS
-    nullptr,   // CONFIG
-    nullptr,   // VCONF
+    MakeConfig,  // CONFIG
+    MakeVConf,  // VCONF
     MakeCal,  // CAL
     MakeCalQzr,  // CALQZR
     MakeCondition,  // CONDITION
-    nullptr,   // VTYPE
+    MakeVType,  // VTYPE
     MakeService,  // SERVICE
     MakeTime,  // TIME
     MakeSwUpdate,  // SWUPDATE
