@@ -117,6 +117,7 @@ pageharness::pageharness(const pagemachine& machine) : m_images(&m_root) {
   EXPECT_TRUE(cfg::LoadConfiguration());
   m_images.AddMenu(13, uiimages::Disc(20, 0xFF000000));
   m_images.AddMenu(15, uiimages::Solid(40, 40, 0xFFD02020));
+  for (const std::pair<uint32_t, uipicture>& pic : machine.vMenuPictures) m_images.AddMenu(pic.first, pic.second);
   m_images.Start();
   secure::LoadSecurity();
   pages::Start();

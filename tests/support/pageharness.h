@@ -29,13 +29,15 @@
 //   m.Ctl().fFlowPerSec = 500;               // what the controller meters
 //
 // Built-in menu images are test pictures: image 13 (passcode mark) a black
-// disc, 15 (rejection mark) a red square, the rest empty.
+// disc, 15 (rejection mark) a red square, the rest empty unless the machine
+// names pictures of its own (pagemachine::vMenuPictures).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdint.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/tmproot.h"
@@ -72,6 +74,8 @@ struct pagemachine {
   bool bController = false;
   // The controller's first capability word (bit 2: flow-meter calibration).
   uint32_t uCtlCaps1 = 0x3;
+  // Further built-in menu pictures (index 0 to 26, beside the harness's own).
+  std::vector<std::pair<uint32_t, uipicture>> vMenuPictures = {};
 };
 
 namespace ctlsim {
