@@ -191,6 +191,17 @@ TEST(ValveMatrixPage, AWaterValveScrolledAboveTheViewKeepsItsBadge) {
   EXPECT_EQ(Matrix().GetDrag(CONFIG_SODA).GetRect().x, 774);
 }
 
+// The sample machine's ten valves fit the three rows shown.
+TEST(ValveMatrixPage, AMachineOfThreeRowsHasNoScrollBar) {
+  pageharness m;
+  m.LogIn(pageuser::TECHNICIAN);
+  navtrail::GoTo(pageid::CONFIG);
+  m.Frame();
+  EXPECT_FALSE(Matrix().GetScroll().IsVisible());
+  for (uint32_t t = 0; t < CONFIG_TILE_COUNT; ++t) EXPECT_EQ(Matrix().GetTile(t).IsShown(), t < 10) << t;
+  EXPECT_EQ(Matrix().GetTile(11).GetButton().GetState(), H);
+}
+
 TEST(ValveMatrixPage, TheIceRatioSetResetsEveryValvesRatio) {
   valvematrix t;
   EXPECT_EQ(vCfgSetting.GetRatioMode(), 0);
