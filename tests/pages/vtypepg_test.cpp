@@ -64,6 +64,7 @@ TEST(ValveTypePage, UnusedHidesTheChoicesAndIsAppliedOnLeaving) {
   EXPECT_EQ(Techs(), (std::vector<int32_t>{CFG_TECH_FCV}));
   EXPECT_TRUE(t.WaterShown());
   EXPECT_EQ(Type().GetWater().GetSelection(), static_cast<uint32_t>(CFG_WATER_MIDCARB));
+  EXPECT_TRUE(t.m.Shows("pages/valve-type-water"));
   t.Function(0);
   EXPECT_EQ(Type().GetTech().GetRect().x, -200);
   EXPECT_FALSE(t.WaterShown());
@@ -105,6 +106,7 @@ TEST(ValveTypePage, ABrandTechnologyWithoutWaterIsFlagged) {
   EXPECT_FALSE(Type().GetMessage().IsVisible());
   t.Tech(1);
   EXPECT_TRUE(Type().GetMessage().IsVisible());
+  EXPECT_TRUE(t.m.Shows("pages/valve-type-no-water"));
   EXPECT_EQ(Type().GetMessage().GetText(), L"No compatible water modules found!");
   t.Tech(0);
   EXPECT_FALSE(Type().GetMessage().IsVisible());
