@@ -323,6 +323,33 @@ TEST_F(ImagesTest, LoaderThreadTakesOneRequestAtATime) {
   EXPECT_EQ(c.GetWidth(), 3u);
 }
 
+// A request whose owner goes away is waited for and dropped: its target and
+// done flag are never written, and the loader takes the next request. A
+// request the loader is not working on is left alone.
+TEST_F(ImagesTest, ACancelledRequestIsNeverWritten) {
+  ASSERT_TRUE(images::CreateSets(1));
+  Start();
+  images::SetSetImageFile(IMGCAT_FLAVOR_GFX, 0, 0, widestr(L"lime.png"));
+  gfxdc a, b;
+  imgrequest ra, rb;
+  ra.pTarget = &a;
+  rb.pTarget = &b;
+  ASSERT_EQ(sem_init(&vGate, 0, 0), 0);
+  osthread::vpfnCreate = GatedThread;
+  ASSERT_TRUE(images::RequestImage(IMGCAT_FLAVOR_GFX, 0, ra));
+  osthread::vpfnCreate = pthread_create;
+  images::CancelRequest(rb);
+  sem_post(&vGate);
+  images::CancelRequest(ra);
+  images::Tick();
+  EXPECT_EQ(ra.bDone, 0);
+  EXPECT_EQ(a.GetWidth(), 0u);
+  ASSERT_TRUE(images::RequestImage(IMGCAT_FLAVOR_GFX, 0, rb));
+  ASSERT_TRUE(WaitDone(rb));
+  EXPECT_EQ(b.GetWidth(), 30u);
+  EXPECT_EQ(ra.bDone, 0);
+}
+
 // Shut-down waits for a job in flight and drops its result: the requester
 // may be gone by then.
 TEST_F(ImagesTest, ShutdownWaitsForTheLoader) {
