@@ -15,7 +15,9 @@
 #include "cfgvalve.h"
 #include "cmnctl/screenman.h"
 #include "images.h"
+#include "pages.h"
 #include "support/galharness.h"
+#include "support/pageharness.h"
 #include "support/uiimages.h"
 #include "support/uimachine.h"
 #include "support/uiscreen.h"
@@ -103,6 +105,19 @@ TEST(XmlMainPage, ButtonsTakeTheirPictures) {
     f.pPage->GetItemGraphics(t.uCookie, t.iId, t.uVersion, &uSet, &iIndex);
     EXPECT_EQ(uSet, t.uSet) << t.iId << " v" << t.uVersion << " c" << t.uCookie;
     EXPECT_EQ(iIndex, t.iIndex) << t.iId << " v" << t.uVersion << " c" << t.uCookie;
+  }
+}
+
+// The page as the program shows it after start-up with the controller up:
+// the six brand buttons with their pictures above the size bar. A second
+// machine started in the same process (as a benchmark starts one per run)
+// reads the brand packages afresh and draws the same screen.
+TEST(XmlMainPage, EveryMachineOfAProcessShowsTheBrandPictures) {
+  for (int iRun = 0; iRun < 2; ++iRun) {
+    SCOPED_TRACE(iRun);
+    pageharness m({nullptr, nullptr, true});
+    ASSERT_EQ(m.Current(), pages::GetPage(pageid::MAIN));
+    EXPECT_TRUE(m.Shows("pages/customer"));
   }
 }
 

@@ -22,6 +22,7 @@
 #include "pages/scrnman.h"
 #include "pour.h"
 #include "secure.h"
+#include "support/cfgseam.h"
 #include "support/dlogrec.h"
 #include "support/golden.h"
 #include "support/keytyping.h"
@@ -94,6 +95,12 @@ pageharness::pageharness(const pagemachine& machine) : m_images(&m_root) {
     EXPECT_TRUE(m_root.InstallFixture(sDir + "/conf.xml", "/etc/quorlo/conf.xml"));
     EXPECT_TRUE(m_root.InstallFixture(sDir + "/settings.xml", "/var/quorlo/settings.xml"));
   }
+  // The program loads the brand and flavour databases once, into empty
+  // ones. A record kept from an earlier load in this process would win over
+  // the file's (same date) and leave its pictures unnamed in the new image
+  // sets, so the harness starts from the constructed databases and leaves
+  // them so.
+  cfgsyrupseam::Reset();
   // The program's start-up order, without the devices (and without the
   // controller unless asked for).
   datalog::Init();
@@ -155,6 +162,7 @@ pageharness::~pageharness() {
   dlgmsgbox::Destroy();
   pages::Destroy();
   cfg::UnloadConfiguration();
+  cfgsyrupseam::Reset();
   navtrail::Create(&vNavTrail, nullptr);
   scrnman::Destroy();
   datalog::Shutdown();

@@ -31,6 +31,8 @@
 // Built-in menu images are test pictures: image 13 (passcode mark) a black
 // disc, 15 (rejection mark) a red square, the rest empty unless the machine
 // names pictures of its own (pagemachine::vMenuPictures).
+// Machines may follow one another in one process (a benchmark starts one
+// per run): each reads the brand and flavour packages afresh.
 #pragma once
 
 #include <gtest/gtest.h>
