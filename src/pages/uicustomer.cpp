@@ -22,6 +22,8 @@ const uikindrec* Kind(uint32_t s, void* p) { return Owner(p)->GetKindRecord(s); 
 bool FlavorOut(uint32_t f, void*) { return so::IsFlavorSoldOut(f); }
 bool WaterSelOut(uint32_t k, void* p) { return Owner(p)->IsWaterSelSoldOut(k); }
 
+uint32_t Count(uint32_t uMask) { return static_cast<uint32_t>(__builtin_popcount(uMask)); }
+
 bool IsSoldOutValve(int32_t iValve) { return iValve >= 0 && so::IsValveSoldOut(static_cast<uint32_t>(iValve)); }
 
 // The water valve serving a brand valve for a water kind, -1 for none.
@@ -117,18 +119,16 @@ int32_t uicustomer::WaterKindOfSelection() const {
   return m_Sel.m_uWaterSel != 0 ? uistate::WaterKindOfChoice(m_Sel.m_uWaterSel - 1) : 1;
 }
 
-void uicustomer::OnButton(int iCode, int32_t iId, int iArg2) {
+int32_t uicustomer::OnButton(int iCode, int32_t iId, int iArg2) {
   CheckState();
   const uidefinfo& d = m_pBuild->GetDef();
   uint32_t B = m_pBuild->GetBrandCount(), W = m_pBuild->GetWaterCount(), F = m_pBuild->GetFlavorCount();
   uint32_t u = static_cast<uint32_t>(iId);
   if (iId >= 0 && u >= d.uBrandBase && u < d.uBrandBase + B)
-    OnBaseButton(iCode, W + 1 + (u - d.uBrandBase), iArg2);
-  else if (iId >= 0 && u >= d.uWaterBase && u < d.uWaterBase + W)
-    OnBaseButton(iCode, 1 + (u - d.uWaterBase), iArg2);
-  else if (iId >= 300 && u < 300 + F)
-    OnFlavorButton(iCode, u - 300, iArg2);
-  else if (iId == 308 && iCode == notifycode::CLICK) {
+    return OnBaseButton(iCode, W + 1 + (u - d.uBrandBase), iArg2);
+  if (iId >= 0 && u >= d.uWaterBase && u < d.uWaterBase + W) return OnBaseButton(iCode, 1 + (u - d.uWaterBase), iArg2);
+  if (iId >= 300 && u < 300 + F) return OnFlavorButton(iCode, u - 300, iArg2);
+  if (iId == 308 && iCode == notifycode::CLICK) {
     if (m_Sel.m_uFlavorMask != 0 && Entry(UICOL_FLAVOR_NONE) != 0) {
       m_Sel.m_uState = Entry(UICOL_FLAVOR_NONE);
       m_Sel.m_uFlavorMask = 0;
@@ -142,7 +142,8 @@ void uicustomer::OnButton(int iCode, int32_t iId, int iArg2) {
   else if (iId == 406)
     OnPourButton(iCode);
   else if (iId >= 500 && iId <= 502)
-    OnWaterSelButton(iCode, u - 499, iArg2);
+    return OnWaterSelButton(iCode, u - 499, iArg2);
+  return ROW_NONE;
 }
 
 void uicustomer::EnterPurge() {
@@ -152,18 +153,18 @@ void uicustomer::EnterPurge() {
   m_bPurgeStarted = false;
 }
 
-void uicustomer::OnBaseButton(int iCode, uint32_t s, int iArg2) {
+int32_t uicustomer::OnBaseButton(int iCode, uint32_t s, int iArg2) {
   const uikindrec* k = GetKindRecord(s);
   bool bSoldOut = k->pfnSoldOut != nullptr && k->pfnSoldOut(s, this);
   if (iCode == notifycode::HOLD) {
     uint32_t v = Entry(k->uHold);
-    if (v == 0) return;
+    if (v == 0) return ROW_NONE;
     if (v == 2) {
       m_Sel.m_uSelection = s;
       EnterPurge();
-      return;
+      return ROW_NONE;
     }
-    if (bSoldOut) return;
+    if (bSoldOut) return ROW_NONE;
     m_Sel.m_uSelection = s;
     m_Sel.m_uState = v;
     m_uPourKind = POUR_HELD_BASE;
@@ -178,22 +179,27 @@ void uicustomer::OnBaseButton(int iCode, uint32_t s, int iArg2) {
       m_uPourKind = POUR_NONE;
     }
   } else if (iCode == notifycode::CLICK) {
-    if ((iArg2 == 1 && Entry(k->uRelease) != 0) || bSoldOut) return;
-    m_Sel.Select(s == m_Sel.m_uSelection ? 0 : s);
+    if ((iArg2 == 1 && Entry(k->uRelease) != 0) || bSoldOut) return ROW_NONE;
+    if (s == m_Sel.m_uSelection) {
+      m_Sel.Select(0);
+    } else if (m_Sel.Select(s) && m_Sel.m_uSelection != 0) {
+      return ROW_MAIN;
+    }
   }
+  return ROW_NONE;
 }
 
-void uicustomer::OnFlavorButton(int iCode, uint32_t f, int iArg2) {
+int32_t uicustomer::OnFlavorButton(int iCode, uint32_t f, int iArg2) {
   bool bSoldOut = so::IsFlavorSoldOut(f);
   if (iCode == notifycode::HOLD) {
     uint32_t v = Entry(UICOL_FLAVOR_HOLD);
-    if (v == 0) return;
+    if (v == 0) return ROW_NONE;
     if (v == 2) {
       m_Sel.m_uFlavorMask = 1u << f;
       EnterPurge();
-      return;
+      return ROW_NONE;
     }
-    if (bSoldOut) return;
+    if (bSoldOut) return ROW_NONE;
     m_bPourRequest = true;
     m_Sel.m_uState = v;
     m_uPourKind = POUR_HELD_FLAVOR;
@@ -208,11 +214,16 @@ void uicustomer::OnFlavorButton(int iCode, uint32_t f, int iArg2) {
       m_uPourKind = POUR_NONE;
     }
   } else if (iCode == notifycode::CLICK) {
-    if ((iArg2 == 1 && Entry(UICOL_FLAVOR_HOLD) != 0) || bSoldOut) return;
+    if ((iArg2 == 1 && Entry(UICOL_FLAVOR_HOLD) != 0) || bSoldOut) return ROW_NONE;
     uint32_t uBit = 1u << f;
     uint32_t uMask = m_Sel.m_uMaxFlavorSel == 1 ? (m_Sel.m_uFlavorMask == uBit ? 0 : uBit) : m_Sel.m_uFlavorMask ^ uBit;
-    m_Sel.SetFlavorMask(uMask);
+    const uint32_t uBefore = Count(m_Sel.m_uFlavorMask);
+    // The flavour row is done once the last flavour that may be added is in.
+    if (m_Sel.SetFlavorMask(uMask) && m_Sel.m_uFlavorMask == uMask && Count(uMask) > uBefore &&
+        Count(uMask) == m_Sel.m_uMaxFlavorSel)
+      return ROW_FLAVORS;
   }
+  return ROW_NONE;
 }
 
 void uicustomer::OnSizeButton(int iCode, uint32_t n) {
@@ -278,31 +289,33 @@ void uicustomer::OnPourHoldButton(int iCode, int iArg2) {
   OnCancelButton(iCode);
 }
 
-void uicustomer::OnWaterSelButton(int iCode, uint32_t c, int iArg2) {
-  if (IsWaterSelSoldOut(c - 1)) return;
+int32_t uicustomer::OnWaterSelButton(int iCode, uint32_t c, int iArg2) {
+  if (IsWaterSelSoldOut(c - 1)) return ROW_NONE;
   if (iCode == notifycode::HOLD) {
-    if (Entry(UICOL_WSEL_HOLD) == 0) return;
+    if (Entry(UICOL_WSEL_HOLD) == 0) return ROW_NONE;
     m_Sel.m_uWaterSel = c;
     m_Sel.m_uState = Entry(UICOL_WSEL_HOLD);
     m_uPourKind = POUR_HELD_BASE;
     m_bPourRequest = true;
   } else if (iCode == notifycode::RELEASE) {
-    if (m_Sel.m_uWaterSel != c || Entry(UICOL_WSEL_REL) == 0) return;
+    if (m_Sel.m_uWaterSel != c || Entry(UICOL_WSEL_REL) == 0) return ROW_NONE;
     m_Sel.m_uWaterSel = 0;
     m_bPourRequest = false;
     pour::Release();
     m_Sel.m_uState = Entry(UICOL_WSEL_REL);
     m_uPourKind = POUR_NONE;
   } else if (iCode == notifycode::CLICK) {
-    if (iArg2 == 1 && Entry(UICOL_WSEL_REL) != 0) return;
+    if (iArg2 == 1 && Entry(UICOL_WSEL_REL) != 0) return ROW_NONE;
     uint32_t t = m_Sel.m_uWaterSel != 0 ? Entry(UICOL_WSEL_CLEAR) : m_Sel.m_uState;
-    if (t == 0) return;
+    if (t == 0) return ROW_NONE;
     uint32_t v = m_Sel.Entry(t, UICOL_WSEL_SET);
-    if (v == 0) return;
+    if (v == 0) return ROW_NONE;
     m_Sel.m_uState = v;
     m_Sel.m_uWaterSel = c;
     m_Sel.m_bWaterSelExplicit = true;
+    return ROW_WATERSEL;
   }
+  return ROW_NONE;
 }
 
 void uicustomer::OnPourDone() {

@@ -20,8 +20,13 @@ class uicustomer {
 
   // After every load and every showing: state 1, nothing chosen.
   void Reset();
+  // Rows of the keyboard cursor.
+  enum : int32_t { ROW_MAIN = 0, ROW_FLAVORS = 1, ROW_SIZES = 2, ROW_NUTRITION = 3, ROW_WATERSEL = 4, ROW_NONE = -1 };
   // A button's CLICK, HOLD or RELEASE (arg2 1: the click that ends a hold).
-  void OnButton(int iCode, int32_t iId, int iArg2);
+  // A choice that completes its row (a base chosen, the last flavour that
+  // may be added, a water kind chosen) answers that row, so the keyboard
+  // cursor moves on to the next one; otherwise ROW_NONE.
+  int32_t OnButton(int iCode, int32_t iId, int iArg2);
   void OnPourDone();
   void OnSoldOut();
   // No held pour to start, and the running pour stops.
@@ -39,13 +44,13 @@ class uicustomer {
 
  private:
   bool CheckState();
-  void OnBaseButton(int iCode, uint32_t s, int iArg2);
-  void OnFlavorButton(int iCode, uint32_t f, int iArg2);
+  int32_t OnBaseButton(int iCode, uint32_t s, int iArg2);
+  int32_t OnFlavorButton(int iCode, uint32_t f, int iArg2);
   void OnSizeButton(int iCode, uint32_t n);
   void OnPourButton(int iCode);
   void OnCancelButton(int iCode);
   void OnPourHoldButton(int iCode, int iArg2);
-  void OnWaterSelButton(int iCode, uint32_t c, int iArg2);
+  int32_t OnWaterSelButton(int iCode, uint32_t c, int iArg2);
   void EnterPurge();
   bool StartHeldPour();
   int32_t WaterKindOfSelection() const;

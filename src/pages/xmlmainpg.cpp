@@ -1,5 +1,6 @@
 #include "pages/xmlmainpg.h"
 
+#include <math.h>
 #include <stdio.h>
 
 #include <vector>
@@ -17,6 +18,7 @@
 #include "pour.h"
 #include "secure.h"
 #include "so.h"
+#include "winman/gesture.h"
 #include "winman/notifycode.h"
 
 namespace {
@@ -37,6 +39,29 @@ void ItemGraphics(int32_t iId, uint32_t uCookie, uint32_t uVersion, uint32_t* pu
   static_cast<const xmlmainpg*>(p)->GetItemGraphics(uCookie, iId, uVersion, puSet, piIndex);
 }
 
+// The status icons: a column centred on the middle of the screen's first
+// column of pixels, above the buttons.
+constexpr int32_t ICONS_ANCHOR = 3;
+constexpr uint32_t ICONS_PER_ROW = 8;
+constexpr int32_t ICONS_X = 0, ICONS_Y = 384, ICONS_Z = 100;
+
+// The hidden gestures' cells: the corners, and the edge drag's column.
+constexpr int32_t EDGE_COL = 6, LAST_ROW = 4;
+// The circle's centre from the first touch, and its ring.
+constexpr float CIRCLE_DX = 125.0f, CIRCLE_DY = -125.0f;
+constexpr float RING_IN2 = 50.0f * 50.0f, RING_OUT2 = 250.0f * 250.0f;
+// A flick: still turning backwards faster than this (radians per second).
+constexpr float FLICK_SPEED = -2.0f;
+constexpr float PI_F = 3.14159265358979f;
+
+struct cell {
+  int32_t c, r;
+};
+// The cell under a position of the control coordinates.
+cell CellOf(float x, float y) {
+  return cell{static_cast<int32_t>(x) / xmlmainpg::CELL_W, static_cast<int32_t>(y) / xmlmainpg::CELL_H};
+}
+
 // The sold-out twin of a look.
 int32_t SoldOut(int32_t iLook, bool bOut) {
   if (!bOut) return iLook;
@@ -51,11 +76,16 @@ xmlmainpg::xmlmainpg(cmnctl::screenman* pMan, uint32_t, const wchar_t* pszFile)
       m_Buttons(this, 1, false, rect{0, 0, 1024, 768}),
       m_Nutrition(this, 2, false, rect{0, 0, 1024, 768}),
       m_Overlay(this, 3, false, rect{0, 0, 1024, 768}),
+      m_Icons(&m_Overlay, ICONS_ANCHOR, 0, ICONS_PER_ROW),
+      m_TouchError(&m_Overlay),
+      m_Keypad(pMan, &m_Overlay),
       m_wsFile(pszFile) {
   m_Buttons.SetParent(&m_Root);
   m_Nutrition.SetParent(&m_Root);
   m_Overlay.SetParent(&m_Root);
   m_Nutrition.SetVisible(false);
+  m_Icons.SetPos(ICONS_X, ICONS_Y);
+  m_Icons.SetZ(ICONS_Z);
   m_pBuild.reset(new uibuild(pMan, &m_Overlay, &m_Buttons, &m_Nutrition, uilayoutpage{ItemGraphics, this}));
   m_pCust.reset(new uicustomer(m_pBuild.get()));
 }
@@ -233,6 +263,14 @@ void xmlmainpg::StepInRow(int iDir) {
   m_uCursorIndex = v[uAt];
 }
 
+void xmlmainpg::ClearSelections() {
+  if (!m_pCust->Sel().ClearSelections()) return;
+  Redraw();
+  for (uint32_t i = 0; i < 4; i++)
+    if (CursorToRow(m_auRowOrder[i])) break;
+  Redraw();
+}
+
 void xmlmainpg::EndSelectHold() {
   if (!m_bSelectHeld) return;
   m_bSelectHeld = false;
@@ -267,12 +305,7 @@ void xmlmainpg::HandleKey(uint32_t uKey) {
       StepInRow(uKey == 3 ? -1 : 1);
       break;
     case 5:
-      if (m_pCust->Sel().ClearSelections()) {
-        Redraw();
-        for (uint32_t i = 0; i < 4; i++)
-          if (CursorToRow(m_auRowOrder[i])) break;
-        Redraw();
-      }
+      ClearSelections();
       break;
     case 6:
       if (PressCursor(notifycode::HOLD, 0, true)) {
@@ -466,6 +499,12 @@ void xmlmainpg::OnShown() {
   }
   m_Nutrition.SetVisible(false);
   Redraw();
+  for (uint32_t i = 0; i < 4; i++) {
+    if (CursorToRow(m_auRowOrder[i])) {
+      UpdateCursor();
+      break;
+    }
+  }
   lighting::SetState(0);
   so::UpdateSoldOut();
 }
@@ -497,7 +536,9 @@ int xmlmainpg::OnMessage(uint32_t uSource, control*, int iCode, int iArg1, int i
   }
   bool bPress = iCode == notifycode::CLICK || iCode == notifycode::HOLD || iCode == notifycode::RELEASE;
   if (uSource == 1 && bPress) {
-    m_pCust->OnButton(iCode, iArg1, iArg2);
+    const int32_t iRow = m_pCust->OnButton(iCode, iArg1, iArg2);
+    // A completed row hands the keyboard cursor on to the next one.
+    if (iRow != uicustomer::ROW_NONE) CursorNextRow(static_cast<uint32_t>(iRow));
     Redraw();
     return 1;
   }
@@ -520,15 +561,20 @@ int xmlmainpg::OnMessage(uint32_t uSource, control*, int iCode, int iArg1, int i
 
 void xmlmainpg::Tick(uint32_t uCookie) {
   if (uCookie != 1) return;
+  if (m_bMenuArmed && os::GetElapsedMs(m_uGestTime) > ARMED_MS - 1) m_bMenuArmed = false;
   const uisel& s = m_pCust->Sel();
   uint32_t uIdle = pages::GetIdleTime();
   if (pour::IsIdle() && s.m_uState != 2) {
-    if (vCfgSetting.GetAutoSleepEnabled() && uIdle >= vCfgSetting.GetAutoSleepTime()) pages::SetSleep(true);
-    if (vCfgSetting.GetSSEnabled() && uIdle >= vCfgSetting.GetSSTime()) pages::SetScreenSaver(true);
+    if (vCfgSetting.GetAutoSleepEnabled() && uIdle >= vCfgSetting.GetAutoSleepTime()) {
+      m_Keypad.Close();
+      pages::SetSleep(true);
+    }
+    if (vCfgSetting.GetSSEnabled() && uIdle >= vCfgSetting.GetSSTime()) {
+      m_Keypad.Close();
+      pages::SetScreenSaver(true);
+    }
   }
-  if (s.m_uState > 1 && vCfgSetting.GetBrandToEnabled() && uIdle >= vCfgSetting.GetBrandToTime()) {
-    if (m_pCust->Sel().ClearSelections()) Redraw();
-  }
+  if (s.m_uState > 1 && vCfgSetting.GetBrandToEnabled() && uIdle >= vCfgSetting.GetBrandToTime()) ClearSelections();
   bool bWasRequested = m_pCust->IsPourRequested();
   m_pCust->Tick();
   if (bWasRequested && !m_pCust->IsPourRequested()) {
@@ -536,4 +582,138 @@ void xmlmainpg::Tick(uint32_t uCookie) {
     pages::ResetIdleTime();
   }
   PollKeys();
+}
+
+void xmlmainpg::OpenKeypad(uint32_t uModes) {
+  m_uGestStage = 0;
+  m_bMenuArmed = false;
+  m_Keypad.Open(uModes);
+}
+
+int xmlmainpg::OnGesture(uint32_t uCookie, int iChildResult, gestureevent* pEvent) {
+  if (m_bMenuArmed) return OnCornerGesture(pEvent);
+  if (m_bCursor) {
+    // A touch only hides the keyboard cursor.
+    m_bCursor = false;
+    UpdateCursor();
+    if (pEvent->m_iType == gesturetype::PRESS) {
+      pEvent->m_pTarget = &m_Root;
+      pEvent->m_uFlags = 0;
+      return 1;
+    }
+    return iChildResult;
+  }
+  if (uCookie != 1) return iChildResult;
+  if (iChildResult != 0) return 1;
+  if (!pour::IsIdle()) return 0;
+  ClearSelections();
+  return OnMenuGesture(pEvent);
+}
+
+// While armed every touch belongs to the corner taps: a press anywhere goes
+// to the button stack, and its tap (or long press) counts by its cell.
+int xmlmainpg::OnCornerGesture(gestureevent* pEvent) {
+  switch (pEvent->m_iType) {
+    case gesturetype::PRESS:
+      pEvent->m_pTarget = &m_Buttons;
+      pEvent->m_uFlags |= gestureflag::TAP | gestureflag::DRAG;
+      return 1;
+    case gesturetype::TAP:
+    case gesturetype::DRAGSTART: {
+      const cell at = CellOf(pEvent->m_fX, pEvent->m_fY);
+      uint32_t uBit = 0;
+      if (at.c == EDGE_COL && at.r == LAST_ROW) uBit = 0x1;
+      if (at.c == EDGE_COL && at.r == 0) uBit = 0x2;
+      if (at.c == 0 && at.r == 0) uBit = 0x4;
+      if (at.c == 0 && at.r == LAST_ROW) uBit = 0x8;
+      m_uGestStage = uBit != 0 ? m_uGestStage | uBit : 0;
+      printf("gest %u\n", m_uGestStage);
+      if (m_uGestStage == 0xF) OpenKeypad(secmode::NORM);
+      return 1;
+    }
+    default:
+      return 1;
+  }
+}
+
+int xmlmainpg::OnMenuGesture(gestureevent* pEvent) {
+  // The cell is the finger's, taken before the circle's angle replaces x.
+  const cell at = CellOf(pEvent->m_fX, pEvent->m_fY);
+  switch (pEvent->m_iType) {
+    case gesturetype::PRESS:
+      pEvent->m_uFlags |= gestureflag::DRAG;
+      pEvent->m_fGrabX = pEvent->m_fX + CIRCLE_DX;
+      pEvent->m_fGrabY = pEvent->m_fY + CIRCLE_DY;
+      m_uCircleStage = 1;
+      TrackCircle(pEvent, &m_uCircleStage);
+      if (at.c == EDGE_COL && at.r == LAST_ROW) {
+        m_uGestStage = 1;
+        m_uGestTime = os::GetTimeMs();
+      } else {
+        m_uGestStage = 0;
+      }
+      return 1;
+    case gesturetype::MOVE:
+      TrackCircle(pEvent, &m_uCircleStage);
+      return 1;
+    case gesturetype::DRAG: {
+      TrackCircle(pEvent, &m_uCircleStage);
+      // Stage s waits in row 5 - s of the edge column and moves on at the
+      // next row up; stage 5 is the top.
+      const uint32_t s = m_uGestStage;
+      const int32_t iRow = at.c == EDGE_COL ? at.r : -1;
+      if (s >= 1 && s <= 5 && iRow == static_cast<int32_t>(5 - s)) break;
+      if (s >= 1 && s <= 4 && iRow == static_cast<int32_t>(4 - s)) {
+        m_uGestStage = s + 1;
+        if (m_uGestStage == 5) m_uGestTime = os::GetTimeMs();
+        break;
+      }
+      m_uGestStage = 0;
+      break;
+    }
+    case gesturetype::RELEASE: {
+      printf("%u,%f\n", m_uCircleStage, static_cast<double>(pEvent->m_fX));
+      const uint32_t uHeld = os::GetElapsedMs(m_uGestTime);
+      if (m_uCircleStage == 7 && pEvent->m_fX < FLICK_SPEED) {
+        OpenKeypad(secmode::NORM);
+        return 0;
+      }
+      if (m_uGestStage == 1 && uHeld > HOLD_MS - 1) {
+        OpenKeypad(secmode::SIMPLE | secmode::SLEEP);
+        return 0;
+      }
+      if (m_uGestStage == 5 && uHeld >= EDGE_HOLD_MS) {
+        m_uGestStage = 0;
+        m_bMenuArmed = true;
+        m_uGestTime = os::GetTimeMs();
+        return 0;
+      }
+      return 1;
+    }
+    default:
+      return 1;
+  }
+  return 1;
+}
+
+void xmlmainpg::TrackCircle(gestureevent* pEvent, uint32_t* puStage) {
+  const float dx = pEvent->m_fX - pEvent->m_fGrabX, dy = pEvent->m_fY - pEvent->m_fGrabY;
+  float fAngle = atan2f(dy, -dx);
+  if (fAngle < 0) fAngle += 2 * PI_F;
+  pEvent->m_fX = fAngle;
+  const float d2 = dx * dx + dy * dy;
+  if (d2 < RING_IN2 || d2 > RING_OUT2) {
+    *puStage = 0;
+    return;
+  }
+  if (*puStage < 1 || *puStage > 7) return;
+  uint32_t q = static_cast<uint32_t>(2 * fAngle / PI_F);
+  if (q > 3) q = 3;
+  // By stage: the quarter it was entered with keeps it, the next quarter of
+  // its way moves it on. Stages 5 to 7 are the gesture's way round; 2 to 4
+  // the other way, which opens nothing.
+  static const uint8_t NEXT[8][4] = {
+      {0, 0, 0, 0}, {1, 2, 0, 5}, {0, 2, 3, 0}, {0, 0, 3, 4}, {0, 0, 0, 4}, {0, 0, 6, 5}, {0, 7, 6, 0}, {0, 7, 0, 0},
+  };
+  *puStage = NEXT[*puStage][q];
 }

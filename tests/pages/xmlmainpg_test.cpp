@@ -144,9 +144,12 @@ TEST(XmlMainPage, KeyboardCursorRowsAndKeys) {
       // Select holds and then clicks: with purging on, the hold is a purge
       // hold that the key's release ends.
       {6, true, 0, 2, 1},
-      {0, true, 0, 2, 19},  // (the brand tapped on the screen)
-      {2, true, 2, 6, 19},  // next row: no flavour allowed, so the size bar's pour button
-      {1, true, 0, 2, 19},  // back to the main row
+      // The brand tapped on the screen completes the main row: no flavour is
+      // allowed, so the cursor moves on to the size bar's pour button.
+      {0, true, 2, 6, 19},
+      {2, true, 3, 0, 19},  // next row: the nutrition button
+      {1, true, 2, 6, 19},  // back to the size bar
+      {1, true, 0, 2, 19},  // and past the empty rows to the main row
       {5, true, 0, 2, 1},   // clear
   };
   std::string sWant, sGot;
