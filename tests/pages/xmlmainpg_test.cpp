@@ -4,6 +4,7 @@
 #include "pages/xmlmainpg.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <memory>
 #include <fstream>
@@ -16,11 +17,14 @@
 #include "cmnctl/screenman.h"
 #include "images.h"
 #include "pages.h"
+#include "pages/page.h"
+#include "secure.h"
 #include "support/galharness.h"
 #include "support/pageharness.h"
 #include "support/uiimages.h"
 #include "support/uimachine.h"
 #include "support/uiscreen.h"
+#include "winman/gesture.h"
 #include "winman/notifycode.h"
 
 namespace {
@@ -170,3 +174,200 @@ TEST(XmlMainPage, KeyboardCursorRowsAndKeys) {
 
 }  // namespace
 
+
+// The hidden gestures on the customer page of the sample machine, with the
+// real page table and window manager on the fake clock and touches from the
+// scripted touch screen. Touches carry the 1024 x 768 control coordinates;
+// the panel shows them turned to portrait, (x, y) seen at (y, 1023 - x)
+// from its top-left corner: large x is the top of the portrait screen and
+// large y its right side. So cell (6, 4) is the top-right corner as seen,
+// column 6 the top edge, and the corners (6, 0), (0, 0), (0, 4) are the
+// top-left, bottom-left and bottom-right ones. The places used lie on the
+// black ground between the buttons.
+namespace {
+
+constexpr int TOP_RIGHT_X = 950, TOP_RIGHT_Y = 700;  // cell (6, 4)
+constexpr int TOP_LEFT_X = 950, TOP_LEFT_Y = 80;     // cell (6, 0)
+constexpr int BOTTOM_LEFT_X = 40, BOTTOM_LEFT_Y = 40;    // cell (0, 0)
+constexpr int BOTTOM_RIGHT_X = 40, BOTTOM_RIGHT_Y = 740;  // cell (0, 4)
+constexpr int GROUND_X = 300, GROUND_Y = 300;         // cell (2, 1), no button
+
+xmlmainpg& CustomerPage() { return *static_cast<xmlmainpg*>(pages::GetPage(pageid::MAIN)); }
+
+struct customer {
+  pageharness m;
+  uidriver& ui = m.Ui();
+  customer() {
+    EXPECT_EQ(m.Current(), pages::GetPage(pageid::MAIN));
+    EXPECT_TRUE(CustomerPage().GetBuild().IsLoaded());
+    testing::internal::CaptureStdout();  // the page's traces
+  }
+  ~customer() { testing::internal::GetCapturedStdout(); }
+  bool KeypadOpen() { return CustomerPage().GetKeypad().IsVisible(); }
+  uint32_t KeypadMode() { return CustomerPage().GetKeypad().GetMode(); }
+  // The finger on the top-right corner, drawn along the top edge to the
+  // top-left corner and rested there for uRestMs before it lifts.
+  void EdgeDrag(uint32_t uRestMs) {
+    ui.Press(TOP_RIGHT_X, TOP_RIGHT_Y);
+    ui.Frame();  // the touch becomes a drag
+    for (int y : {550, 400, 250, TOP_LEFT_Y}) ui.MoveTo(TOP_LEFT_X, y);
+    ui.Wait(uRestMs);
+    ui.Lift();
+  }
+};
+
+// A customer holds a finger on the top-right corner of the screen: after
+// 5 s, and not a millisecond sooner, letting go opens the passcode keypad
+// for a simple-entry login or the lock user's passcode.
+TEST(XmlMainPageGestures, AFiveSecondHoldInTheCornerOpensTheKeypad) {
+  for (uint32_t uHeld : {4999u, 5000u, 7000u}) {
+    SCOPED_TRACE(uHeld);
+    customer c;
+    c.ui.Press(TOP_RIGHT_X, TOP_RIGHT_Y);  // the press is taken at this frame
+    c.ui.Wait(uHeld - uHeld % 10 - 20);
+    c.ui.Clock().Advance(uHeld % 10 + 10);
+    c.ui.Lift();  // one frame on: uHeld after the press
+    const bool bOpen = uHeld > 4999;
+    EXPECT_EQ(c.KeypadOpen(), bOpen);
+    EXPECT_EQ(c.KeypadMode(), bOpen ? (secmode::SIMPLE | secmode::SLEEP) : 0u);
+    EXPECT_EQ(c.m.Events(), bOpen ? std::vector<std::string>{"security keypad SIMPLE SLEEP "} : std::vector<std::string>{});
+  }
+}
+
+// A technician draws a finger along the top edge from the top-right to the
+// top-left corner, rests it there 1.5 s, and then taps the four corners in
+// any order within 10 s: the keypad opens for a normal login, and the
+// level-6 passcode shows the service menu. A tap anywhere else starts the
+// corners again; a shorter rest or a later tap leaves the screen as it was.
+TEST(XmlMainPageGestures, TheEdgeDragThenTheFourCornersOpenTheKeypad) {
+  const std::pair<int, int> TR{TOP_RIGHT_X, TOP_RIGHT_Y}, TL{TOP_LEFT_X, TOP_LEFT_Y}, BL{BOTTOM_LEFT_X, BOTTOM_LEFT_Y},
+      BR{BOTTOM_RIGHT_X, BOTTOM_RIGHT_Y}, ELSEWHERE{GROUND_X, GROUND_Y};
+  struct cornercase {
+    const char* pszWhat;
+    uint32_t uRestMs;
+    uint32_t uPauseMs;  // before the taps
+    std::vector<std::pair<int, int>> vTaps;
+    bool bArmed, bOpen;
+  };
+  const cornercase CASES[] = {
+      {"in order", 1500, 0, {TR, TL, BL, BR}, true, true},
+      {"any order", 1600, 0, {BL, TR, BR, TL}, true, true},
+      {"a corner twice", 1500, 0, {TL, TL, BR, BL, TR}, true, true},
+      {"one tap elsewhere restarts", 1500, 0, {TR, TL, BL, ELSEWHERE, BR}, true, false},
+      {"and then all four", 1500, 0, {TR, TL, BL, ELSEWHERE, BR, TR, TL, BL}, true, true},
+      {"rest too short", 1400, 0, {TR, TL, BL, BR}, false, false},
+      {"taps too late", 1500, 10000, {TR, TL, BL, BR}, true, false},
+  };
+  for (const cornercase& t : CASES) {
+    SCOPED_TRACE(t.pszWhat);
+    customer c;
+    c.EdgeDrag(t.uRestMs);
+    EXPECT_EQ(CustomerPage().IsMenuArmed(), t.bArmed);
+    EXPECT_FALSE(c.KeypadOpen());
+    c.ui.Wait(t.uPauseMs);
+    for (const auto& p : t.vTaps) c.ui.Tap(p.first, p.second);
+    EXPECT_EQ(c.KeypadOpen(), t.bOpen);
+    if (!t.bOpen) continue;
+    EXPECT_EQ(c.KeypadMode(), static_cast<uint32_t>(secmode::NORM));
+    EXPECT_FALSE(CustomerPage().IsMenuArmed());
+    security& k = CustomerPage().GetKeypad();
+    for (uint32_t uKey : {9u, 0u, 8u, 4u, 12u}) c.ui.Tap(k.GetKey(uKey));  // "9084", Enter
+    c.ui.Frame();
+    EXPECT_EQ(secure::GetAccessState(), static_cast<uint32_t>(pageuser::TECHNICIAN));
+    EXPECT_EQ(c.m.Current(), pages::GetPage(pageid::MENU));
+    EXPECT_EQ(c.m.Events(), (std::vector<std::string>{"security keypad NORM ", "security login as level6"}));
+  }
+}
+
+// The circle: the finger goes down 125 pixels right of and below the centre
+// (as seen) and draws three quarters of a circle clockwise, through the
+// bottom-left, top-left and top-right quarters. Let go while still turning,
+// it opens the keypad for a normal login; stopped before it lifts, nothing.
+TEST(XmlMainPageGestures, ACircleEndingInAFlickOpensTheKeypad) {
+  for (bool bFlick : {true, false}) {
+    SCOPED_TRACE(bFlick);
+    customer c;
+    const float fX0 = 300, fY0 = 600, fCx = fX0 + 125, fCy = fY0 - 125, fR = 176.8f;
+    c.ui.Press(static_cast<int>(fX0), static_cast<int>(fY0));
+    // The page's angle a of the finger: (x, y) = centre + r (-cos a, sin a);
+    // from pi/4 backwards by 0.1 a frame to 3/4 pi of the next turn down.
+    for (float a = 0.685f; a > -3.93f; a -= 0.1f)
+      c.ui.MoveTo(static_cast<int>(fCx - fR * cosf(a)), static_cast<int>(fCy + fR * sinf(a)));
+    EXPECT_EQ(CustomerPage().GetCircleStage(), 7u);
+    if (!bFlick) c.ui.Frame(20);  // the finger rests before it lifts
+    c.ui.Lift();
+    EXPECT_EQ(c.KeypadOpen(), bFlick);
+    EXPECT_EQ(c.m.Events(), bFlick ? std::vector<std::string>{"security keypad NORM "} : std::vector<std::string>{});
+  }
+}
+
+// The same circle begun with the other way round, or a finger that strays
+// out of the ring, opens nothing.
+TEST(XmlMainPageGestures, TheCircleStagesByQuarter) {
+  struct trackcase {
+    uint32_t uStage;
+    float fDx, fDy;  // the finger from the centre
+    uint32_t uNext;
+  };
+  const trackcase CASES[] = {
+      {1, -125, 125, 1},   // quarter 0 keeps the start
+      {1, -125, -125, 5},  // quarter 3: the gesture's way
+      {1, 125, 125, 2},    // quarter 1: the other way
+      {1, 125, -125, 0},   // quarter 2 from the start: a jump
+      {5, 125, -125, 6},   {6, 125, 125, 7},  {7, 125, 125, 7}, {7, -125, 125, 0},
+      {2, 125, -125, 3},   {3, -125, -125, 4}, {4, -125, 125, 0},
+      {1, -49, 0, 0},      // inside the ring
+      {1, -51, 0, 1},      {1, -249, 0, 1},
+      {1, -251, 0, 0},     // outside it
+      {0, -125, 125, 0},   // a stage ended stays ended
+  };
+  for (const trackcase& t : CASES) {
+    gestureevent ev{gesturetype::DRAG, nullptr, 500, 400, 500 + t.fDx, 400 + t.fDy, 0};
+    uint32_t uStage = t.uStage;
+    xmlmainpg::TrackCircle(&ev, &uStage);
+    EXPECT_EQ(uStage, t.uNext) << t.uStage << " at " << t.fDx << "," << t.fDy;
+    EXPECT_GE(ev.m_fX, 0.0f);
+    EXPECT_LT(ev.m_fX, 6.2832f);
+  }
+}
+
+// The circle's angle replaces the event's x, yet the edge and hold gestures
+// go by the cell under the finger: a press in the top-right corner starts
+// them, and the drag moves on along the top edge.
+TEST(XmlMainPageGestures, TheCellIsTheFingersNotTheAngles) {
+  customer c;
+  xmlmainpg& p = CustomerPage();
+  gestureevent ev{gesturetype::PRESS, nullptr, 0, 0, TOP_RIGHT_X, TOP_RIGHT_Y, 0};
+  EXPECT_EQ(p.OnMenuGesture(&ev), 1);
+  EXPECT_NEAR(ev.m_fX, 3.14159f / 4, 1e-4);  // the angle of the start
+  EXPECT_EQ(ev.m_uFlags, static_cast<uint32_t>(gestureflag::DRAG));
+  EXPECT_EQ(p.GetGestStage(), 1u);
+  for (uint32_t uRow = 3; uRow <= 3; --uRow) {  // rows 3 to 0 of column 6
+    gestureevent drag = ev;
+    drag.m_iType = gesturetype::DRAG;
+    drag.m_fX = TOP_LEFT_X;
+    drag.m_fY = static_cast<float>(uRow * xmlmainpg::CELL_H + 10);
+    p.OnMenuGesture(&drag);
+    EXPECT_EQ(p.GetGestStage(), 5 - uRow);
+  }
+}
+
+// A customer touches the black ground between the buttons: a chosen drink
+// is dropped. While the keyboard cursor shows, the first touch only hides it.
+TEST(XmlMainPageGestures, TouchingTheGroundClearsTheSelection) {
+  customer c;
+  xmlmainpg& p = CustomerPage();
+  c.m.Tap(p.GetBuild().GetStack(1).FindButton(100));
+  EXPECT_EQ(p.GetCustomer().Sel().m_uSelection, 3u);  // after the two water buttons
+  p.HandleKey(1);
+  ASSERT_TRUE(p.IsCursorOn());
+  c.ui.Tap(GROUND_X, GROUND_Y);
+  EXPECT_FALSE(p.IsCursorOn());
+  EXPECT_EQ(p.GetCustomer().Sel().m_uSelection, 3u);
+  c.ui.Tap(GROUND_X, GROUND_Y);
+  EXPECT_EQ(p.GetCustomer().Sel().m_uSelection, 0u);
+  EXPECT_EQ(p.GetCustomer().Sel().m_uState, 1u);
+  EXPECT_FALSE(c.KeypadOpen());
+}
+
+}  // namespace
