@@ -3,6 +3,7 @@
 // the keep-alive pipe.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "support/bytewatch.h"
 #include "support/uimachine.h"
+#include "touch/injector.h"
 
 namespace {
 
@@ -157,6 +159,74 @@ TEST(Main, StartUpFailuresEndWithTheirStatus) {
       EXPECT_EQ(sErr.find("Startup:"), std::string::npos) << sErr;
     }
   }
+}
+
+// Milliseconds of the monotonic clock, as the keep-alive watch stamps bytes.
+double MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// A technician opens the passcode keypad on the customer screen by the
+// hidden gesture (a finger drawn along the top edge of the portrait screen
+// from the right corner to the left one and rested there, then taps in the
+// four corners) and types the level-6 passcode of the sample machine: the
+// keep-alive says "k" until then, exactly one "V" at the login, and nothing
+// more until the "V" of the exit.
+TEST(Main, AServiceLoginSendsOneVAndTheExitTheOther) {
+  uimachine machine;
+  ASSERT_TRUE(machine.IsValid());
+  ASSERT_TRUE(machine.StartController());
+  touchsim::injector touch;
+  ASSERT_TRUE(touch.Open(machine.Root().Path("/dev/input/event0")));
+  bytewatch keepalive;
+  ASSERT_TRUE(keepalive.IsValid());
+  std::unique_ptr<childprocess> ui = machine.StartUi({"3"}, {{3, keepalive.ChildEnd()}});
+  keepalive.Start();
+  ASSERT_TRUE(ui->WaitFor("Ready\n", 60000, true)) << ui->Err();
+  ui->Pump(500);
+
+  // Raw positions are the 1024 x 768 control coordinates: x 876 and up is
+  // the top edge of the portrait screen (column 6 of the gesture cells), y
+  // 616 and up its right side (row 4), y below 154 its left side (row 0).
+  ASSERT_TRUE(touch.Press(950, 700));
+  ui->Pump(300);
+  for (int y : {550, 400, 250, 80}) {
+    ASSERT_TRUE(touch.Move(950, y));
+    ui->Pump(250);
+  }
+  ui->Pump(1800);  // rested at the top-left corner
+  ASSERT_TRUE(touch.Release());
+  ui->Pump(300);
+  for (const auto& p : {std::pair<int, int>{950, 700}, {950, 80}, {40, 40}, {40, 740}}) {
+    ASSERT_TRUE(touch.Tap(p.first, p.second));
+    ui->Pump(250);
+  }
+  ASSERT_TRUE(ui->WaitFor("gest 15\n", 10000)) << ui->Out();
+
+  // The keypad, centred on the screen: keys 9, 0, 8, 4 and Enter.
+  const double dBeforeLogin = MonotonicMs();
+  for (const auto& p : {std::pair<int, int>{615, 438}, {291, 276}, {615, 330}, {507, 222}, {345, 546}}) {
+    ASSERT_TRUE(touch.Tap(p.first, p.second));
+    ui->Pump(250);
+  }
+  ui->Pump(1500);
+  const double dBeforeExit = MonotonicMs();
+  ui->Signal(SIGTERM);
+  EXPECT_EQ(ui->Wait(30000), 0) << ui->Err();
+  keepalive.Join();
+  ExpectNoSanitizerReport(ui->Err());
+
+  const std::string& sBytes = keepalive.Bytes();
+  const size_t uV = sBytes.find('V');
+  ASSERT_NE(uV, std::string::npos) << sBytes;
+  EXPECT_GE(uV, 20u) << sBytes;  // "k" all along the gesture
+  EXPECT_EQ(sBytes.find_first_not_of('k'), uV) << sBytes;
+  EXPECT_EQ(sBytes.substr(uV), "VV") << sBytes;
+  EXPECT_GT(keepalive.Times()[uV], dBeforeLogin);
+  EXPECT_LT(keepalive.Times()[uV], dBeforeExit);
+  EXPECT_GT(keepalive.Times().back(), dBeforeExit);
 }
 
 }  // namespace
