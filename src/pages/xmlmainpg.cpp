@@ -39,8 +39,8 @@ void ItemGraphics(int32_t iId, uint32_t uCookie, uint32_t uVersion, uint32_t* pu
   static_cast<const xmlmainpg*>(p)->GetItemGraphics(uCookie, iId, uVersion, puSet, piIndex);
 }
 
-// The status icons: a column centred on the middle of the screen's first
-// column of pixels, above the buttons.
+// The status icons: one line centred on (0, 384), the middle of the bottom
+// edge of the portrait screen, above the buttons.
 constexpr int32_t ICONS_ANCHOR = 3;
 constexpr uint32_t ICONS_PER_ROW = 8;
 constexpr int32_t ICONS_X = 0, ICONS_Y = 384, ICONS_Z = 100;
