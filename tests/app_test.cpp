@@ -115,6 +115,24 @@ TEST(App, OnlyTheMainThreadTakesTheQuitSignals) {
 // the start-up: a run that stops at the controller's serial port (after the
 // splash, long before the window manager) leaves it in every buffer. Once
 // the main page is current the window manager's frames replace it.
+// Until each of the three buffers holds something other than the splash,
+// or 10 s have passed: on a loaded test machine the first three frames of
+// the customer page can take longer than the usual few hundred ms.
+void WaitForTheSplashToGo(uimachine& machine, childprocess& ui) {
+  fbshot::image splash;
+  std::string sErr;
+  if (!fbshot::ReadPng(QUORLO_FIXTURES "/pages/splash.png", true, splash, sErr)) return;
+  for (int i = 0; i < 100; ++i) {
+    bool bSplash = false;
+    for (int iBuffer = 0; iBuffer < 3 && !bSplash; ++iBuffer) {
+      fbshot::image shot;
+      bSplash = fbshot::Capture(machine.Root().Path("/dev/fb0"), iBuffer, shot, sErr) && shot.pixels == splash.pixels;
+    }
+    if (!bSplash) return;
+    ui.Pump(100);
+  }
+}
+
 TEST(App, TheSplashShowsUntilTheFirstFrame) {
   for (bool bController : {false, true}) {
     SCOPED_TRACE(bController);
@@ -127,6 +145,7 @@ TEST(App, TheSplashShowsUntilTheFirstFrame) {
     if (bController) {
       ASSERT_TRUE(ui->WaitFor("Ready\n", 60000, true)) << ui->Err();
       ui->Pump(300);
+      WaitForTheSplashToGo(machine, *ui);
     } else {
       ASSERT_EQ(ui->Wait(60000), 1) << ui->Err();
     }
