@@ -252,3 +252,33 @@ TEST(UiCustomer, InvalidStateIsResetAndLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A choice that completes its row says so, for the keyboard cursor to move
+// on: a base chosen, and the second of two flavours ("maxflavsel" 2); the
+// first flavour, a flavour dropped, a deselection and a hold do not.
+TEST(UiCustomer, ACompletedRowIsAnswered) {
+  bench b("ui-pour.xml");
+  ASSERT_EQ(b.pBuild->GetDef().uMaxFlavorSel, 2u);
+  struct presscase {
+    int iCode;
+    int32_t iId;
+    int32_t iRow;
+  };
+  const presscase CASES[] = {
+      {CLICK, 100, uicustomer::ROW_MAIN},     // B1 chosen
+      {CLICK, 100, uicustomer::ROW_NONE},     // and dropped again
+      {CLICK, 101, uicustomer::ROW_MAIN},     // B2
+      {CLICK, 300, uicustomer::ROW_NONE},     // one flavour of two
+      {CLICK, 301, uicustomer::ROW_FLAVORS},  // the second: the row is full
+      {CLICK, 301, uicustomer::ROW_NONE},     // dropped
+      {CLICK, 200, uicustomer::ROW_MAIN},     // switched to the soda water
+      {HOLD, 406, uicustomer::ROW_NONE},
+      {RELEASE, 406, uicustomer::ROW_NONE},
+  };
+  for (const presscase& c : CASES) EXPECT_EQ(b.pCust->OnButton(c.iCode, c.iId, 0), c.iRow) << c.iId << " " << c.iCode;
+  b.UntilIdle(5000);
+}
+
+}  // namespace
