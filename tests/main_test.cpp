@@ -192,9 +192,9 @@ TEST(Main, AServiceLoginSendsOneVAndTheExitTheOther) {
   // 616 and up its right side (row 4), y below 154 its left side (row 0).
   ASSERT_TRUE(touch.Press(950, 700));
   ui->Pump(300);
-  for (int y : {550, 400, 250, 80}) {
+  for (int y : {550, 400, 250, 80}) {  // rows 3 to 0, each seen by a frame or more
     ASSERT_TRUE(touch.Move(950, y));
-    ui->Pump(250);
+    ui->Pump(400);
   }
   ui->Pump(1800);  // rested at the top-left corner
   ASSERT_TRUE(touch.Release());

@@ -15,6 +15,7 @@
 #include "cfgsetting.h"
 #include "cfgvalve.h"
 #include "cmnctl/screenman.h"
+#include "controls/scaleimg.h"
 #include "images.h"
 #include "pages.h"
 #include "pages/page.h"
@@ -368,6 +369,19 @@ TEST(XmlMainPageGestures, TouchingTheGroundClearsTheSelection) {
   EXPECT_EQ(p.GetCustomer().Sel().m_uSelection, 0u);
   EXPECT_EQ(p.GetCustomer().Sel().m_uState, 1u);
   EXPECT_FALSE(c.KeypadOpen());
+}
+
+// The status icons stand in one line centred on the middle of the bottom
+// edge as seen, above the buttons: with the touch screen closed (no touch
+// device in this test) its icon shows there.
+TEST(XmlMainPageGestures, StatusIconsShowOnTheCustomerScreen) {
+  customer c;
+  msgcenter& icons = CustomerPage().GetStatusIcons();
+  EXPECT_EQ(icons.GetRect().x, 0);
+  EXPECT_EQ(icons.GetRect().y, 384);
+  EXPECT_EQ(icons.GetZ(), 100);
+  EXPECT_TRUE(icons.GetFlags() & msgcenter::TOUCH_ERROR);
+  EXPECT_TRUE(icons.GetIcon(0)->IsVisible());
 }
 
 }  // namespace
