@@ -385,3 +385,29 @@ TEST(XmlMainPageGestures, StatusIconsShowOnTheCustomerScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyboard cursor follows the choices made on the screen: a brand that
+// takes a water choice hands it to the water-choice row, and the water
+// kind chosen hands it on past the flavours (none allowed) to the size bar.
+TEST(XmlMainPage, TheCursorMovesOnAfterEachCompletedRow) {
+  fixture f;
+  xmlmainpg& p = *f.pPage;
+  vCfgSetting.GetValve(static_cast<uint32_t>(vCfgSetting.GetBrandValve(0))).SetXcarb(true);
+  p.LoadUi();
+  p.OnMessage(0, nullptr, notifycode::SHOWN, 0, 0);
+  ASSERT_NE(p.GetBuild().GetStack(1).FindButton(500), nullptr);
+  testing::internal::CaptureStdout();
+  p.HandleKey(1);  // the cursor shows
+  ASSERT_TRUE(p.IsCursorOn());
+  f.Tap(100);
+  EXPECT_EQ(std::to_string(p.GetCursorRow()) + "," + std::to_string(p.GetCursorIndex()), "4,0");
+  f.Tap(500);
+  EXPECT_EQ(p.GetCustomer().Sel().m_uWaterSel, 1u);
+  EXPECT_EQ(std::to_string(p.GetCursorRow()) + "," + std::to_string(p.GetCursorIndex()), "2,6");
+  const std::string sOut = testing::internal::GetCapturedStdout();
+  EXPECT_NE(sOut.find("UpdateCursor 4,0\nUpdateCursor 2,6\n"), std::string::npos) << sOut;
+}
+
+}  // namespace
