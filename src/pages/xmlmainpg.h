@@ -12,8 +12,8 @@
 // 1024 x 768 control coordinates the touches carry (columns 0 to 6 along x,
 // rows 0 to 4 along y); seen on the portrait panel, column 6 is the top
 // edge and row 4 the right edge:
-// - a finger held 5 s in cell (6, 4): log in or, with the lock user's
-//   passcode, lock;
+// - a finger held 5 s in cell (6, 4): a login of a user with simple entry,
+//   or the lock user's passcode, which locks the machine;
 // - a drag from cell (6, 4) along column 6 to row 0, held there 1.5 s, then
 //   taps in the four corner cells (6, 4), (6, 0), (0, 0), (0, 4) in any
 //   order within 10 s: log in;
@@ -26,12 +26,12 @@
 
 #include <memory>
 
-#include "pages/page.h"
-#include "pages/uibuild.h"
-#include "pages/uicustomer.h"
 #include "controls/msgcenter.h"
 #include "controls/security.h"
 #include "controls/smallcontrols.h"
+#include "pages/page.h"
+#include "pages/uibuild.h"
+#include "pages/uicustomer.h"
 #include "winman/simplecontrols.h"
 
 class myscrnman;

@@ -175,7 +175,6 @@ TEST(XmlMainPage, KeyboardCursorRowsAndKeys) {
 
 }  // namespace
 
-
 // The hidden gestures on the customer page of the sample machine, with the
 // real page table and window manager on the fake clock and touches from the
 // scripted touch screen. Touches carry the 1024 x 768 control coordinates;
