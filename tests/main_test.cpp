@@ -185,7 +185,9 @@ TEST(Main, AServiceLoginSendsOneVAndTheExitTheOther) {
   std::unique_ptr<childprocess> ui = machine.StartUi({"3"}, {{3, keepalive.ChildEnd()}});
   keepalive.Start();
   ASSERT_TRUE(ui->WaitFor("Ready\n", 60000, true)) << ui->Err();
-  ui->Pump(500);
+  // The start-up's long passes are over once the controller has its delays.
+  ASSERT_TRUE(ui->WaitFor("Sending delays\r\n", 30000)) << ui->Out();
+  ui->Pump(1000);
 
   // Raw positions are the 1024 x 768 control coordinates: x 876 and up is
   // the top edge of the portrait screen (column 6 of the gesture cells), y
@@ -194,7 +196,7 @@ TEST(Main, AServiceLoginSendsOneVAndTheExitTheOther) {
   ui->Pump(300);
   for (int y : {550, 400, 250, 80}) {  // rows 3 to 0, each seen by a frame or more
     ASSERT_TRUE(touch.Move(950, y));
-    ui->Pump(400);
+    ui->Pump(600);
   }
   ui->Pump(1800);  // rested at the top-left corner
   ASSERT_TRUE(touch.Release());
