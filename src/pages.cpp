@@ -16,13 +16,16 @@
 #include "pages/lightingpg.h"
 #include "pages/matrixpg.h"
 #include "pages/menupg.h"
+#include "pages/offpg.h"
 #include "pages/page.h"
 #include "pages/paymentpg.h"
 #include "pages/portionspg.h"
 #include "pages/scrnman.h"
 #include "pages/securitypg.h"
 #include "pages/servicepg.h"
+#include "pages/sleeppg.h"
 #include "pages/soldoutpg.h"
+#include "pages/sspg.h"
 #include "pages/somatrixpg.h"
 #include "pages/swupdatepg.h"
 #include "pages/systempg.h"
@@ -39,6 +42,7 @@ namespace {
 
 const rect SCREEN_RECT = {0, 0, 1024, 768};
 
+page* MakeOff(myscrnman* pMan) { return pMan ? new pagedefault(new offpg(pMan)) : nullptr; }
 page* MakeMenu(myscrnman* pMan) { return pMan ? new pagedefault(new menupg(pMan)) : nullptr; }
 page* MakeSecurity(myscrnman* pMan) { return pMan ? new securitypg(pMan) : nullptr; }
 page* MakeChgPwd(myscrnman* pMan) { return pMan ? new chgpwdpg(pMan) : nullptr; }
@@ -71,11 +75,14 @@ page* MakeCondition(myscrnman* pMan) { return pMan ? new pagedefault(new conditi
 page* MakeConfig(myscrnman* pMan) { return pMan ? new pagedefault(new configpg(pMan)) : nullptr; }
 page* MakeVConf(myscrnman* pMan) { return pMan ? new pagedefault(new vconfpg(pMan)) : nullptr; }
 page* MakeVType(myscrnman* pMan) { return pMan ? new pagedefault(new vtypepg(pMan)) : nullptr; }
+// The overlays need no screen manager.
+page* MakeScreenSaver(myscrnman*) { return new pagedefault(new sspg); }
+page* MakeSleep(myscrnman*) { return new pagedefault(new sleeppg); }
 
 // The product's page table by slot: a null maker stands for a page that is
 // not built, which the framework gives its default page.
 const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
-    nullptr,   // OFF
+    MakeOff,  // OFF
     MakeMenu,  // MENU
     MakeLighting,  // LIGHTING
     MakeSoldOut,  // SOLDOUT
@@ -103,6 +110,8 @@ const pages::pagemaker PRODUCT_TABLE[pages::TABLE_SLOTS] = {
     MakeChgTz,  // CHGTZ
     MakeDayparts,  // DAYPARTS
     xmlmainpg::Make,  // MAIN
+    MakeScreenSaver,  // TABLE_SCREENSAVER
+    MakeSleep,  // TABLE_SLEEP
 };
 
 // The page of a table slot whose page is not built: an empty black screen.
