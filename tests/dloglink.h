@@ -61,3 +61,20 @@ inline std::vector<std::string> Roots(const dlogsim::peer& p) {
   for (const std::string& s : p.Documents()) v.push_back(dlogsim::RootName(s));
   return v;
 }
+
+// "TYPE NAME" of the mode in the last status document the logger received;
+// "" before any.
+inline std::string LastStatusMode(const dlogsim::peer& p) {
+  const std::vector<std::string> v = p.Documents();
+  for (auto it = v.rbegin(); it != v.rend(); ++it) {
+    if (dlogsim::RootName(*it) != "dispstatus") continue;
+    auto Text = [&](const std::string& sTag) {
+      const size_t uAt = it->find("<" + sTag + ">");
+      const size_t uEnd = it->find("</" + sTag + ">");
+      if (uAt == std::string::npos || uEnd == std::string::npos) return std::string();
+      return it->substr(uAt + sTag.size() + 2, uEnd - uAt - sTag.size() - 2);
+    };
+    return Text("modetype") + " " + Text("modename");
+  }
+  return "";
+}

@@ -101,6 +101,9 @@ pageharness::pageharness(const pagemachine& machine) : m_images(&m_root) {
   // sets, so the harness starts from the constructed databases and leaves
   // them so.
   cfgsyrupseam::Reset();
+  if (machine.bLocked) {
+    EXPECT_TRUE(m_root.WriteFile("/var/quorlo/locked", ""));
+  }
   // The program's start-up order, without the devices (and without the
   // controller unless asked for).
   datalog::Init();

@@ -78,6 +78,8 @@ struct pagemachine {
   uint32_t uCtlCaps1 = 0x3;
   // Further built-in menu pictures (index 0 to 26, beside the harness's own).
   std::vector<std::pair<uint32_t, uipicture>> vMenuPictures = {};
+  // The lock marker in place: the machine starts locked.
+  bool bLocked = false;
 };
 
 namespace ctlsim {
