@@ -20,7 +20,9 @@ inline std::string UniqueSocketName() {
 
 class dloglink {
  public:
-  dloglink() : sName(UniqueSocketName()) {
+  // The clock starts at uStartMs (a test that already runs on a fake clock
+  // passes its time on).
+  explicit dloglink(uint32_t uStartMs = 1000) : clock(uStartMs), sName(UniqueSocketName()) {
     datalog::SetSocketName(sName.c_str());
     datalog::SocketInit();
     datalog::Init();

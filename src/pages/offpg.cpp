@@ -70,8 +70,7 @@ int offpg::OnGesture(gestureevent* pEvent) {
   return controlstack::OnGesture(pEvent);
 }
 
-int offpg::OnNotify(control* pSender, int iCode, int iArg1, int iArg2) {
-  (void)iArg2;
+int offpg::OnNotify(control* pSender, int iCode, int iArg1, int) {
   switch (iCode) {
     case notifycode::SHOWN:
       ssman::StopVideo();

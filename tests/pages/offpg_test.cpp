@@ -191,10 +191,10 @@ TEST(LockedScreen, WithoutATouchScreenTheKeypadOpensAndStaysOpen) {
 
 // The data logger hears "locked" when the locked screen is shown.
 TEST(LockedScreen, ReportsTheLockedModeToTheDataLogger) {
-  dloglink link;
   pageharness m;
+  dloglink link(m.Ui().Clock().Now());  // closes the socket before the machine goes
   ASSERT_TRUE(link.Listen());
-  ASSERT_TRUE(link.RunUntil([&] { return LastStatusMode(link.logger) == "normal normal"; }, 1000));
+  ASSERT_TRUE(link.RunUntil([&] { return LastStatusMode(link.logger) == "special boot"; }, 1000));
   pages::ShowPage(pageid::OFF);
   EXPECT_TRUE(link.RunUntil([&] { return LastStatusMode(link.logger) == "locked locked"; }, 1000))
       << LastStatusMode(link.logger);

@@ -131,10 +131,10 @@ TEST(SleepScreen, WithoutATouchScreenTheLightsStayOn) {
 }
 
 TEST(SleepScreen, ReportsTheSleepModeToTheDataLogger) {
-  dloglink link;
   pageharness m;
+  dloglink link(m.Ui().Clock().Now());  // closes the socket before the machine goes
   ASSERT_TRUE(link.Listen());
-  ASSERT_TRUE(link.RunUntil([&] { return LastStatusMode(link.logger) == "normal normal"; }, 1000));
+  ASSERT_TRUE(link.RunUntil([&] { return LastStatusMode(link.logger) == "special boot"; }, 1000));
   pages::SetSleep(true);
   EXPECT_TRUE(link.RunUntil([&] { return LastStatusMode(link.logger) == "idle sleep"; }, 1000))
       << LastStatusMode(link.logger);
