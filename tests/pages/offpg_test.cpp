@@ -160,12 +160,33 @@ TEST(LockedScreen, AMachineStartedLockedShowsTheKeypadFromTheFirstFrame) {
   EXPECT_TRUE(l.m.Shows("pages/locked-keypad"));
 }
 
-// Any login passcode unlocks; the keypad itself moves on to the customer page.
-TEST(LockedScreen, ALoginPasscodeUnlocksTheMachine) {
-  lockedmachine l(true);
-  for (const char c : std::string("528.")) l.m.Tap(Page().GetKeypad().GetKey(c == '.' ? 10 : c - '0'));
-  EXPECT_EQ(Page().GetKeypad().GetEntryLength(), 4u);
+void Enter(lockedmachine& l, const std::string& sCode) {
+  for (const char c : sCode) l.m.Tap(Page().GetKeypad().GetKey(c == '.' ? 10 : c - '0'));
+  EXPECT_EQ(Page().GetKeypad().GetEntryLength(), sCode.size());
   l.m.Tap(Page().GetKeypad().GetKey(12));  // Enter
+}
+
+// A wrong passcode shows the failure look for 3 s (a press outside changes
+// nothing meanwhile) and then closes the keypad, lights off; any login
+// passcode unlocks, and the keypad itself moves on to the customer page.
+TEST(LockedScreen, AWrongPasscodeClosesTheKeypadAndALoginPasscodeUnlocks) {
+  lockedmachine l(true);
+  Enter(l, "1111");
+  EXPECT_TRUE(Page().GetKeypad().IsFailed());
+  l.m.TapAt(OUT_X, OUT_Y);
+  l.m.Wait(2900);
+  EXPECT_TRUE(Page().IsKeypadShown()) << "the failure look takes every press";
+  EXPECT_EQ(l.io.Lights(), "");
+  l.m.Wait(200);
+  EXPECT_FALSE(Page().IsKeypadShown());
+  EXPECT_FALSE(Page().GetKeypad().IsVisible());
+  EXPECT_EQ(l.io.Lights(), OFF);
+  EXPECT_EQ(secure::GetAccessState(), 0u);
+
+  l.m.TapAt(OUT_X, OUT_Y);
+  ASSERT_TRUE(Page().IsKeypadShown());
+  l.m.ClearEvents();
+  Enter(l, "528.");
   l.m.Frame();
   EXPECT_NE(secure::GetAccessState(), 0u);
   EXPECT_EQ(l.m.Current(), pages::GetPage(pageid::MAIN));
