@@ -32,6 +32,7 @@
 #include "support/pagesrec.h"
 #include "support/pkgarchive.h"
 #include "support/pourmachine.h"
+#include "support/pourrig.h"
 #include "support/tmproot.h"
 #include "winman/notifycode.h"
 
@@ -43,41 +44,12 @@ enum { W1 = 0, W2 = 1, W3 = 2, B1 = 3, B2 = 4, B3 = 5, F1 = 6, F2 = 7, B4 = 8 };
 enum { BTN_B1 = 0, BTN_B2 = 1, BTN_B3 = 2, BTN_B4 = 3 };
 enum { BTN_SODA = 0, BTN_WATER = 1 };
 
-class pourbench {
+// The pour machine running, with the pour-finished events recorded from
+// the start.
+class pourbench : public pourrig {
  public:
-  pourbench() {
-    LoadPourMachine(root, sName);
-    EXPECT_TRUE(logger.Listen(sName));
-    EXPECT_TRUE(Until([] { return datalog::IsConnected(); }, 100));
-    EXPECT_TRUE(h.StartUp());
-    h.Run(300);
-    h.sim.ClearLog();
-    pagesrec::Clear();
-  }
-  ~pourbench() {
-    datalog::Shutdown();
-    datalog::SocketClose();
-    datalog::SetSocketName(nullptr);
-    cfgsyrupseam::Reset();
-  }
+  pourbench() { pagesrec::Clear(); }
 
-  // Main-loop passes (pour tracker, data logger, controller) until the
-  // predicate holds; false on time-out.
-  bool Until(const std::function<bool()>& pred, uint32_t uMaxMs) {
-    return h.RunUntil(
-        [&] {
-          pour::Tick();
-          logger.Poll();
-          datalog::SocketPoll();
-          datalog::Tick();
-          logger.Poll();
-          return pred();
-        },
-        uMaxMs);
-  }
-  void Run(uint32_t uMs) {
-    Until([] { return false; }, uMs);
-  }
   bool UntilIdle(uint32_t uMaxMs) {
     return Until([] { return pour::IsIdle(); }, uMaxMs);
   }
@@ -90,21 +62,9 @@ class pourbench {
     return v;
   }
   std::vector<ctlsim::rxframe> Starts() const { return h.FramesOf(5); }
-  // The dispense documents the data logger received.
-  std::vector<std::string> Dispenses() const {
-    std::vector<std::string> v;
-    for (const std::string& s : logger.Documents())
-      if (dlogsim::RootName(s) == "dispense") v.push_back(s);
-    return v;
-  }
   bool UntilDispense(uint32_t uMaxMs) {
     return Until([&] { return !Dispenses().empty(); }, uMaxMs);
   }
-
-  ctlharness h;
-  tmproot root;
-  std::string sName = UniqueSocketName();
-  dlogsim::peer logger;
 };
 
 std::string Body(const std::string& sDoc) {

@@ -19,7 +19,7 @@ namespace {
 
 const rect PAGE_RECT = {0, 0, 1024, 768};
 
-constexpr uint32_t PHRASE_TITLE = 3, PHRASE_TASK = 40, PHRASE_RATIO_SET = 45, PHRASE_NO_ICE = 47, PHRASE_ICE = 46,
+constexpr uint32_t PHRASE_TITLE = 3, PHRASE_RATIO_SET = 45, PHRASE_NO_ICE = 47, PHRASE_ICE = 46,
                    PHRASE_DRAG = 53, PHRASE_WATER = 139, PHRASE_SODA = 140;
 constexpr uint32_t TASK_PHRASE[3] = {41, 126, 138};
 
@@ -93,18 +93,7 @@ configpg::configpg(myscrnman* pMan)
       m_iCountdown(0),
       m_iPendingButton(0),
       m_iPendingValve(-1) {
-  m_taskCaption.SetRect({790, 0, 184, 50});
-  m_taskCaption.SetPadH(10);
-  m_taskCaption.SetAlign(0, 0x20);
-  m_taskCaption.SetPhrase(PHRASE_TASK);
-  m_task.SetPaging(true);
-  m_task.SetFramed(false);
-  m_task.SetPageAcross(true);
-  m_task.SetOptionCount(3);
-  for (uint32_t i = 0; i < 3; ++i) m_task.SetOptionPhrase(i, TASK_PHRASE[i]);
-  m_task.SetRect({70, 0, 720, 50});
-  m_task.Select(0);
-  m_scroll.SetRect({169, 718, 785, 50});
+  PlaceTaskStrip(m_taskCaption, m_task, TASK_PHRASE, m_scroll);
   SetupCaption(m_ratioCaption, {135, 70, 25, 150}, PHRASE_RATIO_SET, 0x30);
   m_ratioMode.SetOptionCount(2);
   m_ratioMode.SetOptionPhrase(0, PHRASE_NO_ICE);

@@ -15,7 +15,7 @@ namespace {
 
 const rect PAGE_RECT = {0, 0, 1024, 768};
 
-constexpr uint32_t PHRASE_TITLE = 137, PHRASE_TASK = 40, PHRASE_TEST = 44;
+constexpr uint32_t PHRASE_TITLE = 137, PHRASE_TEST = 44;
 constexpr uint32_t TASK_PHRASE[3] = {42, 113, 43};
 
 constexpr uint32_t SLOTS = 4;
@@ -51,18 +51,7 @@ servicepg::servicepg(myscrnman* pMan)
       m_bTesting(0),
       m_aiSlot{-1, -1, -1, -1},
       m_iHeld(-1) {
-  m_caption.SetRect({790, 0, 184, 50});
-  m_caption.SetPadH(10);
-  m_caption.SetAlign(0, 0x20);
-  m_caption.SetPhrase(PHRASE_TASK);
-  m_task.SetPaging(true);
-  m_task.SetFramed(false);
-  m_task.SetPageAcross(true);
-  m_task.SetOptionCount(3);
-  for (uint32_t i = 0; i < 3; ++i) m_task.SetOptionPhrase(i, TASK_PHRASE[i]);
-  m_task.SetRect({70, 0, 720, 50});
-  m_task.Select(0);
-  m_scroll.SetRect({169, 718, 785, 50});
+  PlaceTaskStrip(m_caption, m_task, TASK_PHRASE, m_scroll);
   m_test.SetPhrase(PHRASE_TEST);
   m_test.SetPos(85, 70);
   for (uint32_t t = 0; t < SERVICE_TILE_COUNT; ++t) {

@@ -6,6 +6,8 @@
 #include "cfgsetting.h"
 #include "cfgsyrup.h"
 #include "cfgvalve.h"
+#include "cmnctl/radio.h"
+#include "cmnctl/scrollbar.h"
 #include "images.h"
 #include "pages/scrnman.h"
 
@@ -17,6 +19,7 @@ constexpr uint32_t BACK_BRAND = 0xFF0000A0, BACK_FLAVOR = 0xFFA000A0, BACK_WATER
                    BACK_NONE = 0xFF000000;
 constexpr uint32_t BACK_NOT_CONNECTED = 0xFFFF0080, BACK_FAULT = 0xFFFF0000;
 
+constexpr uint32_t PHRASE_TASK = 40;
 constexpr uint32_t PHRASE_NA = 125, PHRASE_UNUSED = 56, PHRASE_NO_WATER = 80;
 constexpr uint32_t MENU_UNUSED_IMAGE = 9;
 
@@ -34,6 +37,22 @@ uint32_t WaterIndex(int32_t iKind) { return iKind >= 0 && iKind < 4 ? static_cas
 }  // namespace
 
 bool HasCompatibleWater(const cfgvalve& valve) { return vCfgSetting.GetWaterKindCountForTech(valve.GetTech()) != 0; }
+
+void PlaceTaskStrip(cmnctl::txtlabel& caption, cmnctl::radio& task, const uint32_t (&auPhrases)[3],
+                    cmnctl::scrollbar& scroll) {
+  caption.SetRect({790, 0, 184, 50});
+  caption.SetPadH(10);
+  caption.SetAlign(0, 0x20);
+  caption.SetPhrase(PHRASE_TASK);
+  task.SetPaging(true);
+  task.SetFramed(false);
+  task.SetPageAcross(true);
+  task.SetOptionCount(3);
+  for (uint32_t i = 0; i < 3; ++i) task.SetOptionPhrase(i, auPhrases[i]);
+  task.SetRect({70, 0, 720, 50});
+  task.Select(0);
+  scroll.SetRect({169, 718, 785, 50});
+}
 
 valvetile::valvetile(myscrnman* pMan, controlstack* pParent, int32_t iButtonId, bool bSolenoid)
     : m_image(pParent),

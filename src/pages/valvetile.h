@@ -20,6 +20,10 @@
 class cfgvalve;
 class myscrnman;
 class controlstack;
+namespace cmnctl {
+class radio;
+class scrollbar;
+}  // namespace cmnctl
 
 // What the solenoid label says.
 enum class solenoidstate : uint8_t { TESTING, NOT_CONNECTED, OK, OPEN, SHORT, BOTH };
@@ -27,6 +31,12 @@ enum class solenoidstate : uint8_t { TESTING, NOT_CONNECTED, OK, OPEN, SHORT, BO
 // A brand valve has compatible water when a water valve of its technology
 // class exists in the machine.
 bool HasCompatibleWater(const cfgvalve& valve);
+
+// The frame of the valve pages around their tiles: the "Task" caption and
+// the three task options paged across the top (the first chosen), and the
+// scroll bar along the bottom.
+void PlaceTaskStrip(cmnctl::txtlabel& caption, cmnctl::radio& task, const uint32_t (&auPhrases)[3],
+                    cmnctl::scrollbar& scroll);
 
 class valvetile {
  public:

@@ -6,24 +6,17 @@
 // the one it would have been without the load.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/filesys.h"
 #include "base/widestr.h"
-#include "cfgsyrup.h"
 #include "datalog.h"
-#include "datalog/peer.h"
 #include "dispctllib/ctl.h"
-#include "dloglink.h"
 #include "pages/datapg.h"
 #include "pour.h"
 #include "ssman.h"
-#include "support/cfgseam.h"
-#include "support/ctlharness.h"
-#include "support/pourmachine.h"
-#include "support/tmproot.h"
+#include "support/pourrig.h"
 #include "usb/fakestick.h"
 
 namespace {
@@ -53,14 +46,9 @@ std::string Body(const std::string& sDoc) {
 
 // The pour machine with the controller and the data logger up, and a stick
 // holding a small screen-saver folder.
-class loadduringpour {
+class loadduringpour : public pourrig {
  public:
   loadduringpour() {
-    LoadPourMachine(root, sName);
-    EXPECT_TRUE(logger.Listen(sName));
-    EXPECT_TRUE(Until([] { return datalog::IsConnected(); }, 100));
-    EXPECT_TRUE(h.StartUp());
-    h.Run(300);
     EXPECT_TRUE(root.WriteFile("/etc/mtab", "proc /proc proc rw 0 0\n"));
     EXPECT_TRUE(root.MakeDir("/usb"));
     EXPECT_TRUE(root.MakeDir("/dev"));
@@ -80,30 +68,6 @@ class loadduringpour {
     filesys::UsbShutdown();
     filesys::SetUsbPartition(widestr());
     usbsim::Uninstall();
-    datalog::Shutdown();
-    datalog::SocketClose();
-    datalog::SetSocketName(nullptr);
-    cfgsyrupseam::Reset();
-  }
-
-  // Main-loop passes until the predicate holds; false on time-out.
-  bool Until(const std::function<bool()>& pred, uint32_t uMaxMs) {
-    return h.RunUntil(
-        [&] {
-          pour::Tick();
-          logger.Poll();
-          datalog::SocketPoll();
-          datalog::Tick();
-          logger.Poll();
-          return pred();
-        },
-        uMaxMs);
-  }
-  std::vector<std::string> Dispenses() const {
-    std::vector<std::string> v;
-    for (const std::string& s : logger.Documents())
-      if (dlogsim::RootName(s) == "dispense") v.push_back(s);
-    return v;
   }
 
   // The data page's frame: the item's run and the sync. Then the main loop
@@ -119,10 +83,6 @@ class loadduringpour {
     return iRes;
   }
 
-  ctlharness h;
-  tmproot root;
-  std::string sName = UniqueSocketName();
-  dlogsim::peer logger;
   std::string m_sNode;
 };
 
