@@ -209,7 +209,12 @@ TEST(App, ABrandAndASizeTappedOnTheScreenPourAndAreLogged) {
 
   // Panel pixels of the portrait screen: the first brand, then the third size.
   ASSERT_TRUE(touch.Tap(723, 150));
-  ui->Pump(300);
+  // The brand is chosen when the keyboard cursor moves on to the size bar.
+  // The page is then drawn anew into each of the three buffers, a quarter
+  // of a second a frame under emulation; a tap that came and went within
+  // one of those frames would never be seen, as on a real panel.
+  ASSERT_TRUE(ui->WaitFor("UpdateCursor 2,", 10000)) << ui->Out();
+  ui->Pump(1000);
   ASSERT_TRUE(touch.Tap(123, 384));
   ASSERT_TRUE(ui->WaitFor("Starting dispense 0\r\n", 10000)) << ui->Out();
   machine.Controller().Pump(200);
