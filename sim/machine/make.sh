@@ -3,7 +3,8 @@
 #   sim/machine/make.sh BUILD_DIR
 # Flat opaque artwork of our own: a flag per locale (TGA, three stripes) and,
 # for every brand and flavour, a package whose item 0 is its document and
-# whose further items are its PNG graphics (a disc on a coloured ground).
+# whose further items are its PNG graphics (a disc on a coloured ground); then
+# the custom graphics (customart.sh) and the menu images (menuimages.sh).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 tool="$(cd "$1" && pwd)/bin/pkgtool"
@@ -130,3 +131,6 @@ done <"$tmp/list"
 
 # The custom graphics of the customer screen.
 "$here/customart.sh"
+
+# The menu images of the customer screen.
+"$here/menuimages.sh"

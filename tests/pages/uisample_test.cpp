@@ -1,19 +1,23 @@
 // The sample machine's ui.xml: it reads in both modes with the machine's
 // counts, names only layouts, styles and graphic files that exist, gives
-// every style all seven looks, and lays out the buttons the machine has.
+// every style all seven looks, and lays out the buttons the machine has;
+// the machine holds every menu picture the customer page shows.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "base/utf8str.h"
 #include "base/xpathdoc.h"
 #include "base/xpathitt.h"
+#include "images.h"
 #include "pages/uidef.h"
 #include "pages/uilayout.h"
 #include "pages/uistyle.h"
+#include "support/pageharness.h"
 
 namespace {
 
@@ -84,6 +88,31 @@ TEST(UiSample, ReadsAndLaysOutTheSampleMachine) {
     struct stat st;
     EXPECT_EQ(stat((CUSTOM + s.c_str()).c_str(), &st), 0) << s.c_str();
   }
+}
+
+// The size, pour and cancel plates, the soda and water buttons, the water
+// choices, the no-flavour and nutrition buttons and the cursor: each menu
+// picture of the machine's images folder loads from the folder of the
+// machine's language at start-up, without a miss.
+TEST(UiSample, TheMachineHasEveryMenuPictureOfItsImagesFolder) {
+  testing::internal::CaptureStdout();
+  std::string sMissing;
+  {
+    pageharness m;
+    for (uint32_t i = IMG_MENU_RESOURCES; i < IMG_MENU_COUNT; i++) {
+      const gfxdc& img = images::GetImage(IMGCAT_MENU, i);
+      if (img.GetWidth() <= 0 || img.GetHeight() <= 0) sMissing += " " + std::to_string(i);
+    }
+  }
+  const std::string sOut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(sMissing, "");
+  std::istringstream lines(sOut);
+  for (std::string s; std::getline(lines, s);) {
+    if (s.find("/usr/quorlo/images/") != std::string::npos) {
+      EXPECT_EQ(s.find("Cannot open"), std::string::npos) << s;
+    }
+  }
+  EXPECT_NE(sOut.find("/usr/quorlo/images/en/noflavor_o.png: Done"), std::string::npos);
 }
 
 }  // namespace
