@@ -145,12 +145,13 @@ arrow = union(seg(0, PH / 2 - 26, 0, PH / 2 - 10, 4),
               seg(-7, PH / 2 - 17, 0, PH / 2 - 10, 4), seg(7, PH / 2 - 17, 0, PH / 2 - 10, 4))
 looks('pour', PW, PH, plate, arrow, 0x1e5631, 0x27ae60)
 
-# The soda and plain water buttons.
-WW, WH = 120, 100
-wplate = rrect(WW / 2, WH / 2, 18)
-looks('water', WW, WH, wplate, drop(56), 0x1f618d, 0x3498db)
-looks('soda', WW, WH, wplate, union(ring(15, 5, -16, 12), ring(10, 4.5, 18, -4), ring(7, 4, -8, -22),
-                                    ring(5, 3.5, 22, 26)), 0x21618c, 0x5dade2)
+# The soda and plain water buttons, small enough to leave the ground
+# between them and the brands free.
+WW, WH = 88, 88
+wplate = rrect(WW / 2, WH / 2, 16)
+looks('water', WW, WH, wplate, drop(50), 0x1f618d, 0x3498db)
+looks('soda', WW, WH, wplate, union(ring(13, 4.5, -12, 10), ring(9, 4, 15, -4), ring(6, 3.5, -6, -20),
+                                    ring(4.5, 3, 18, 22)), 0x21618c, 0x5dade2)
 
 # The water choices: pills with a drop and 0, 2 or 4 bubbles.
 CW, CH = 100, 40
