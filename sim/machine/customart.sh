@@ -13,8 +13,9 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$here/usr/quorlo/custom"
-python3 - "$here/usr/quorlo/custom" <<'PY'
-import math, struct, sys, zlib
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" python3 - "$here/usr/quorlo/custom" <<'PY'
+import math, sys
+from pngfile import write_png
 out = sys.argv[1]
 
 def write(name, size, shade):
@@ -24,11 +25,7 @@ def write(name, size, shade):
         for x in range(size):
             row += bytes(shade(x + 0.5 - size / 2, y + 0.5 - size / 2))
         rows += row
-    def chunk(t, data):
-        return struct.pack('>I', len(data)) + t + data + struct.pack('>I', zlib.crc32(t + data) & 0xffffffff)
-    with open('%s/%s' % (out, name), 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
-                chunk(b'IDAT', zlib.compress(bytes(rows), 9)) + chunk(b'IEND', b''))
+    write_png('%s/%s' % (out, name), size, size, rows)
 
 def cover(d):  # one pixel of soft edge; d < 0 inside
     return max(0.0, min(1.0, 0.5 - d))

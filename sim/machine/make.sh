@@ -11,8 +11,9 @@ tool="$(cd "$1" && pwd)/bin/pkgtool"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-python3 - "$here" "$tmp" <<'PY'
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" python3 - "$here" "$tmp" <<'PY'
 import os, struct, sys, zlib
+from pngfile import write_png
 here, tmp = sys.argv[1], sys.argv[2]
 
 def rgb(h):
@@ -28,11 +29,7 @@ def png(path, size, ground, disc):
             d = (x - w / 2 + 0.5) ** 2 + (y - h / 2 + 0.5) ** 2
             row += bytes(disc if d <= r2 else ground) + b'\xff'
         rows += row
-    def chunk(t, data):
-        return struct.pack('>I', len(data)) + t + data + struct.pack('>I', zlib.crc32(t + data) & 0xffffffff)
-    with open(path, 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) +
-                chunk(b'IDAT', zlib.compress(rows, 9)) + chunk(b'IEND', b''))
+    write_png(path, w, h, rows)
 
 def tga(path, stripes, vertical):
     # A 60 x 40 flag, stored a quarter turn clockwise (40 x 60), as the

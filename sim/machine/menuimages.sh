@@ -25,8 +25,9 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$here/usr/quorlo/images/Default"
 ln -sfn Default "$here/usr/quorlo/images/en"
-python3 - "$here/usr/quorlo/images/Default" <<'PY'
-import math, struct, sys, zlib
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" python3 - "$here/usr/quorlo/images/Default" <<'PY'
+import math, sys
+from pngfile import write_png
 out = sys.argv[1]
 
 def write(name, w, h, layers):
@@ -52,11 +53,7 @@ def write(name, w, h, layers):
                 a = oa
             row += bytes((int(r + 0.5), int(g + 0.5), int(b + 0.5), int(255 * a + 0.5)))
         rows += row
-    def chunk(t, data):
-        return struct.pack('>I', len(data)) + t + data + struct.pack('>I', zlib.crc32(t + data) & 0xffffffff)
-    with open('%s/%s.png' % (out, name), 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) +
-                chunk(b'IDAT', zlib.compress(bytes(rows), 9)) + chunk(b'IEND', b''))
+    write_png('%s/%s.png' % (out, name), w, h, rows)
 
 # Signed distances, negative inside.
 def rrect(hw, hh, r, cx=0.0, cy=0.0):

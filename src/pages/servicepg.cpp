@@ -101,10 +101,7 @@ int servicepg::OnNotify(control*, int iCode, int iArg1, int iArg2) {
 
 void servicepg::OnShown() {
   navtrail::SetTitleId(PHRASE_TITLE);
-  const uint32_t uRows = (vCfgModel.GetValveCount() + 3) / 4;
-  m_scroll.SetRange(uRows, VISIBLE_ROWS, false);
-  m_scroll.SetVisible(uRows > static_cast<uint32_t>(VISIBLE_ROWS));
-  m_iRow = static_cast<int32_t>(m_scroll.GetPos());
+  m_iRow = SetValveRows(m_scroll, VISIBLE_ROWS);
   RefreshTiles();
   UpdateButtons();
   SetTask(static_cast<int32_t>(m_task.GetSelection()));

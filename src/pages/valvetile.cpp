@@ -54,6 +54,13 @@ void PlaceTaskStrip(cmnctl::txtlabel& caption, cmnctl::radio& task, const uint32
   scroll.SetRect({169, 718, 785, 50});
 }
 
+int32_t SetValveRows(cmnctl::scrollbar& scroll, uint32_t uVisible) {
+  const uint32_t uRows = (vCfgModel.GetValveCount() + 3) / 4;
+  scroll.SetRange(uRows, uVisible, false);
+  scroll.SetVisible(uRows > uVisible);
+  return static_cast<int32_t>(scroll.GetPos());
+}
+
 valvetile::valvetile(myscrnman* pMan, controlstack* pParent, int32_t iButtonId, bool bSolenoid)
     : m_image(pParent),
       m_back(pParent, TILE_GREY),

@@ -38,6 +38,10 @@ bool HasCompatibleWater(const cfgvalve& valve);
 void PlaceTaskStrip(cmnctl::txtlabel& caption, cmnctl::radio& task, const uint32_t (&auPhrases)[3],
                     cmnctl::scrollbar& scroll);
 
+// The scroll bar over the machine's valves, four tiles a row and uVisible
+// rows in view, shown only when the valves need more rows; the row in view.
+int32_t SetValveRows(cmnctl::scrollbar& scroll, uint32_t uVisible);
+
 class valvetile {
  public:
   // bSolenoid: the tile has a solenoid label (the maintenance page's).
