@@ -7,8 +7,8 @@
 #include "dispctllib/comm.h"
 #include "dispctllib/ctl.h"
 
-ctlharness::ctlharness() : clock(10000) {
-  ctlsim::fakeport::Attach(&sim);
+void StartOnSimController(ctlsim::controller* pCtl) {
+  ctlsim::fakeport::Attach(pCtl);
   ctlsim::fakeport::ClearWrites();
   ctlsim::fakeport::SetTxBusy(false);
   serialif port;
@@ -16,6 +16,8 @@ ctlharness::ctlharness() : clock(10000) {
   comm::Init(port);
   ctl::Init();
 }
+
+ctlharness::ctlharness() : clock(10000) { StartOnSimController(&sim); }
 
 ctlharness::~ctlharness() { ctlsim::fakeport::Attach(nullptr); }
 

@@ -12,6 +12,10 @@
 #include "ctlsim/controller.h"
 #include "support/fakeclock.h"
 
+// The link and command layer started on the fake serial port, with the
+// simulated controller behind it.
+void StartOnSimController(ctlsim::controller* pCtl);
+
 class ctlharness {
  public:
   ctlharness();

@@ -23,6 +23,7 @@
 #include "pour.h"
 #include "secure.h"
 #include "support/cfgseam.h"
+#include "support/ctlharness.h"
 #include "support/dlogrec.h"
 #include "support/golden.h"
 #include "support/keytyping.h"
@@ -111,13 +112,7 @@ pageharness::pageharness(const pagemachine& machine) : m_images(&m_root) {
     m_pCtl = new ctlsim::controller;
     m_pCtl->aBoards[0].bPresent = true;
     m_pCtl->uCaps1 = machine.uCtlCaps1;
-    ctlsim::fakeport::Attach(m_pCtl);
-    ctlsim::fakeport::ClearWrites();
-    ctlsim::fakeport::SetTxBusy(false);
-    serialif port;
-    ctlsim::fakeport::GetInterface(&port);
-    comm::Init(port);
-    ctl::Init();
+    StartOnSimController(m_pCtl);
   }
   scrnman::Create();
   navtrail::Create(&vNavTrail, scrnman::Get(0));
