@@ -300,14 +300,17 @@ void chgpwdpg::OnAccepted(int32_t iBox) {
     uPhrase = PHRASE_UNUSABLE;
   }
   m_message.SetPhrase(uPhrase);
+  // A passcode another account holds counts as a failed login whichever
+  // box was accepted: the page is no faster a way to find passcodes than
+  // the keypad.
+  if (bTaken) {
+    datalog::LogEvent(widestr(L"security"), widestr(L"loginfail"), widestr());
+    m_bPenalty = 1;
+    m_uPenaltyTime = os::GetTimeMs();
+  }
   if (iBox != 1) {
     m_mark.SetVisible(true);
     m_message.SetVisible(true);
-    if (bTaken) {
-      datalog::LogEvent(widestr(L"security"), widestr(L"loginfail"), widestr());
-      m_bPenalty = 1;
-      m_uPenaltyTime = os::GetTimeMs();
-    }
     return;
   }
   m_reenter.SetVisible(true);

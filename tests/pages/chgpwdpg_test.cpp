@@ -84,22 +84,34 @@ TEST(PasscodePage, RefusalsByTable) {
 }
 
 // After a passcode of another account no try is taken for 3 seconds, so
-// the page cannot be used to search for other accounts' passcodes.
+// the page cannot be used to search for other accounts' passcodes: also
+// when the code waits unaccepted in the second box and the first box is
+// accepted.
 TEST(PasscodePage, APasscodeOfAnotherAccountHoldsTheNextTryBack) {
-  pageharness m;
-  Open(m, pageuser::TECHNICIAN, 2);
-  m.Type("8041=");
-  m.Type("8041=");
-  m.Tap(&Page().GetBox(0));
-  m.Type("####6666=");
-  m.Tap(&Page().GetBox(1));
-  m.Type("####6666=");
-  EXPECT_EQ(m.Current(), pages::GetPage(pageid::CHGPWD));
-  EXPECT_FALSE(secure::GetUser(2)->CheckPasscode(L"6666"));
-  m.Wait(3000);
-  m.Type("=");
-  EXPECT_TRUE(secure::GetUser(2)->CheckPasscode(L"6666"));
-  EXPECT_EQ(m.Current(), pages::GetPage(pageid::SECURITY));
+  for (bool bFirstBox : {false, true}) {
+    pageharness m;
+    Open(m, pageuser::TECHNICIAN, 2);
+    if (bFirstBox) {
+      m.Type("1111=");
+      m.Type("8041|");
+      m.Tap(&Page().GetBox(0));
+      m.Type("#8041=");
+    } else {
+      m.Type("8041=");
+      m.Type("8041=");
+    }
+    EXPECT_EQ(m.Events(), (std::vector<std::string>{"security loginfail "})) << bFirstBox;
+    m.Tap(&Page().GetBox(0));
+    m.Type("####6666=");
+    m.Tap(&Page().GetBox(1));
+    m.Type("####6666=");
+    EXPECT_EQ(m.Current(), pages::GetPage(pageid::CHGPWD)) << bFirstBox;
+    EXPECT_FALSE(secure::GetUser(2)->CheckPasscode(L"6666")) << bFirstBox;
+    m.Wait(3000);
+    m.Type("=");
+    EXPECT_TRUE(secure::GetUser(2)->CheckPasscode(L"6666")) << bFirstBox;
+    EXPECT_EQ(m.Current(), pages::GetPage(pageid::SECURITY)) << bFirstBox;
+  }
 }
 
 TEST(PasscodePage, ClosingTheKeypadChecksNothingAndLeavingForgets) {
