@@ -124,11 +124,17 @@ security::~security() {
   }
 }
 
+// Overwritten rather than cut short, so that no digit stays in memory.
+void security::ForgetEntry() {
+  volatile wchar_t* pE = m_awEntry;
+  for (uint32_t i = 0; i <= ENTRY_MAX; ++i) pE[i] = 0;
+}
+
 void security::Forget() {
   // Nothing of an entry outlives the keypad's use.
-  volatile wchar_t* pE = m_awEntry;
+  ForgetEntry();
   volatile wchar_t* pS = m_awSaved;
-  for (uint32_t i = 0; i <= ENTRY_MAX; ++i) pE[i] = pS[i] = 0;
+  for (uint32_t i = 0; i <= ENTRY_MAX; ++i) pS[i] = 0;
 }
 
 void security::Hide() {
@@ -162,7 +168,7 @@ void security::Open(uint32_t uModes) {
   }
   Layout((uModes & secmode::OVERRIDE) != 0);
   SetVisible(true);
-  m_awEntry[0] = 0;
+  ForgetEntry();
   UpdateDots();
 }
 
@@ -357,7 +363,9 @@ int security::OnNotify(control* pSender, int iCode, int iArg1, int iArg2) {
       m_awEntry[uLen + 1] = 0;
     }
   } else if (iArg1 == KEY_CLEAR) {
-    Forget();
+    // Only what is being typed: in the override phase the saved passcode
+    // still waits for its challenge response.
+    ForgetEntry();
   } else if (iArg1 == KEY_ENTER) {
     Submit();
     return 1;
@@ -376,13 +384,15 @@ void security::Succeed(const wchar_t* pszEvent, int32_t iPage) {
   if (iPage >= 0) pages::ShowPage(static_cast<uint32_t>(iPage));
 }
 
+// The dots of the refused entry stay in the failed look; the entry itself
+// is overwritten at once, and no key changes the dots until the look ends.
 void security::Fail() {
   m_uMode = 0;
-  Forget();
   datalog::LogEvent(widestr(L"security"), widestr(L"loginfail"), widestr());
   for (cmnctl::menubtn* p : m_apKeys) p->SetState(BTN_DISABLED);
   SetLook(true);
   UpdateDots();
+  Forget();
   m_bFailed = 1;
   m_uFailTime = os::GetTimeMs();
 }

@@ -84,6 +84,7 @@ class security : public controlstack {
   void Submit();
   void Succeed(const wchar_t* pszEvent, int32_t iPage);
   void Fail();
+  void ForgetEntry();
   void Forget();
   void Hide();
 

@@ -241,7 +241,7 @@ TEST(Security, TheOverrideCodeAsksForTheChallengeResponse) {
   struct overridecase {
     const wchar_t* pszResponse;
     bool bAccepted;
-  } const CASES[] = {{L"4332E", true}, {L"4333E", false}};
+  } const CASES[] = {{L"4332E", true}, {L"4333E", false}, {L"7C4332E", true}};  // Clear forgets only the slip
   for (const overridecase& c : CASES) {
     fixture f;
     f.keypad.Open(secmode::NORM);
@@ -273,9 +273,13 @@ TEST(Security, TheOverrideCodeAsksForTheChallengeResponse) {
 TEST(Security, AFailureShowsRedForThreeSecondsThenCancels) {
   fixture f;
   f.keypad.Open(secmode::NORM);
-  f.Type(L"1111E");
+  f.Type(L"111E");
   EXPECT_TRUE(f.keypad.IsFailed());
   EXPECT_EQ(f.keypad.GetKey(3)->GetState(), BTN_DISABLED);
+  // The dots of the refused entry stay (in the failed tint, as the golden
+  // of the looks shows); the entry itself is overwritten at once.
+  for (uint32_t j = 0; j < 4; ++j) EXPECT_EQ(f.keypad.GetDot(j)->IsVisible(), j < 3) << j;
+  EXPECT_EQ(f.keypad.GetEntryLength(), 0u);
   EXPECT_EQ(f.keypad.GetBackground().IsVisible(), true);
   f.Type(L"8041E");  // ignored meanwhile
   f.ui.Tap(5, 5);    // outside the panel: swallowed during the failure look
@@ -348,6 +352,10 @@ TEST(Security, NormalAndOverrideLooks) {
   f.Type(L"4");
   f.ui.Frame(3);
   EXPECT_TRUE(ScreenMatchesGolden("controls/security-override", f.ui.Screen()));
+  f.keypad.Open(secmode::NORM);
+  f.Type(L"123E");
+  f.ui.Frame(3);
+  EXPECT_TRUE(ScreenMatchesGolden("controls/security-failed", f.ui.Screen()));
 }
 
 }  // namespace
