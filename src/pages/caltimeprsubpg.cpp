@@ -64,6 +64,7 @@ caltimeprsubpg::caltimeprsubpg(myscrnman* pMan, uint32_t uOrient, control* pPare
       m_iModulePos(1),
       m_fWaterFlowRate(0.0f),
       m_fFlowRate(1.0f),
+      m_fShownRate(0.0f),
       m_bEditSuppressed(1),
       m_iPhase(PHASE_SETTLE),
       m_iRequest(REQ_NONE) {
@@ -149,6 +150,7 @@ void caltimeprsubpg::SetupFlowRate(int32_t iValve, bool bDispense, uint32_t uPhr
   m_flowEdit.SetVisible(true);
   m_flowEdit.SetDisabled(false);
   m_flowEdit.SetValue(fFlowRate * f);
+  m_fShownRate = m_flowEdit.GetValue();
   m_flowUnit.SetVisible(true);
   SetTimerUnits();
   SetupCommon(iValve, bDispense);
@@ -226,11 +228,15 @@ void caltimeprsubpg::SetTimerMode(bool bOn) {
   m_stop.SetState(bOn ? BTN_NORMAL : BTN_HIDDEN);
 }
 
+// Only a rate the user typed is taken: the edit shows the stored rate
+// within its range and in the unit of the day, and reading that back would
+// store a clamped or rounded rate nobody asked for.
 void caltimeprsubpg::CommitFlowRate() {
   if (m_bEditSuppressed) return;
-  const float fRate = m_flowEdit.GetValue() * FlowUnit().m_fMlPer;
-  if (fRate == m_fFlowRate) return;
-  m_fFlowRate = fRate;
+  const float fShown = m_flowEdit.GetValue();
+  if (fShown == m_fShownRate) return;
+  m_fShownRate = fShown;
+  m_fFlowRate = fShown * FlowUnit().m_fMlPer;
   if (GetParent()) Notify(GetParent(), notifydir::UP, this, notifycode::EDIT_DONE, m_iId, 0);
 }
 

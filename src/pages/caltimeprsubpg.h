@@ -74,6 +74,8 @@ class caltimeprsubpg : public controlstack {
   int32_t m_iModulePos;
   float m_fWaterFlowRate;
   float m_fFlowRate;
+  // What the flow-rate edit held when it was set up or last committed.
+  float m_fShownRate;
   uint8_t m_bEditSuppressed;
   int32_t m_iPhase;
   int32_t m_iRequest;

@@ -4,11 +4,14 @@
 #include "pages/calpg.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "base/xpathdoc.h"
 #include "cfgsetting.h"
 #include "cfgvalve.h"
 #include "ctlsim/controller.h"
@@ -27,6 +30,18 @@ enum { W1, W2, W3, B1, B2, B3, F1, B4, X1, B5, F2, W4, B6 };
 calpg& Cal() { return *static_cast<calpg*>(pages::GetPage(pageid::CAL)); }
 
 std::string Text(const cmnctl::txtlabel& l) { return l.GetText().ToUtf8().c_str(); }
+
+// The live settings document as it would be saved.
+std::string Settings() {
+  char* pBuf = nullptr;
+  size_t uSize = 0;
+  FILE* pFile = open_memstream(&pBuf, &uSize);
+  vCfgSetting.GetDoc()->Save(pFile);
+  fclose(pFile);
+  std::string s(pBuf, uSize);
+  free(pBuf);
+  return s;
+}
 
 float FloatAt(const std::vector<uint8_t>& p, size_t i) {
   float f;
@@ -251,6 +266,48 @@ TEST(CalibrationPage, EnteredWaterFlowRateIsStored) {
   c.m.Type("#42.5=");
   EXPECT_FLOAT_EQ(vCfgSetting.GetValve(W1).GetCalibration(0), 42.5f);
   EXPECT_TRUE(c.Timed().GetTimerEdit().IsEditing());
+}
+
+// A visit that types nothing leaves the flow rate as it was stored, also
+// when the edit cannot show it (above its 99.99 ml/s) or shows it in
+// ounces; a typed rate is stored and sent to the controller once.
+TEST(CalibrationPage, OnlyATypedFlowRateIsWritten) {
+  struct visitcase {
+    float fStored;
+    uint32_t uUnit;       // volume unit: 0 metric, 1 US
+    const char* pszKeys;  // typed into the flow-rate edit (null: nothing)
+    float fAfter;
+  } const CASES[] = {
+      {150.0f, 0, nullptr, 150.0f},
+      {80.0f, 1, nullptr, 80.0f},
+      {150.0f, 0, "#42.5=", 42.5f},
+      {80.0f, 1, "#2=", 2.0f * 29.57353f},
+  };
+  for (const visitcase& k : CASES) {
+    pageharness m(pagemachine{nullptr, "pages/machine-mixed", true});
+    m.LogIn(pageuser::TECHNICIAN);
+    vCfgSetting.SetVolumeUnit(k.uUnit);
+    ASSERT_TRUE(vCfgSetting.GetValve(W1).SetCalibration(0, k.fStored));
+    navtrail::GoTo(pageid::SERVICE);
+    m.Wait(100);
+    const std::string sBefore = Settings();
+    const size_t uModules = m.Ctl().CountCommand(4);
+    pages::SetCurrentValve(W1);
+    navtrail::GoTo(pageid::CAL);
+    m.Frame();
+    const std::string sWhat = std::to_string(k.fStored) + (k.uUnit ? " US " : " metric ") + (k.pszKeys ? k.pszKeys : "");
+    if (k.pszKeys) {
+      m.Tap(&Cal().GetTimed().GetFlowEdit());
+      m.Type(k.pszKeys);
+    }
+    m.Tap(m.Crumb(1));
+    m.Wait(100);
+    ASSERT_EQ(m.Current(), pages::GetPage(pageid::SERVICE)) << sWhat;
+    EXPECT_FLOAT_EQ(vCfgSetting.GetValve(W1).GetCalibration(0), k.fAfter) << sWhat;
+    EXPECT_FLOAT_EQ(ctl::GetModule(W1)->afCal[0], k.fAfter) << sWhat;
+    EXPECT_EQ(Settings() == sBefore, k.pszKeys == nullptr) << sWhat;
+    EXPECT_EQ(m.Ctl().CountCommand(4) - uModules, k.pszKeys ? 1u : 0u) << sWhat;
+  }
 }
 
 TEST(CalibrationPage, HeldPurgeWithTheTimerOff) {
