@@ -80,8 +80,10 @@ int servicepg::OnNotify(control*, int iCode, int iArg1, int iArg2) {
       OnShown();
       return 1;
     case notifycode::IMAGES:
-      // The tiles show library images, which a reload replaces.
+      // The tiles show library images, which a reload replaces; filling a
+      // tile resets its button, so the buttons are said again after.
       RefreshTiles();
+      UpdateButtons();
       return 0;
     case notifycode::SCROLL:
       if (iArg1 == SERVICE_SCROLL_ID) {

@@ -10,6 +10,7 @@
 
 #include "ctlsim/controller.h"
 #include "dispctllib/ctl.h"
+#include "images.h"
 #include "pages.h"
 #include "pages/navtrail.h"
 #include "pages/page.h"
@@ -99,6 +100,10 @@ TEST(MaintenancePage, FourPurgesTakeTheFourSlots) {
   for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(t.m.Ctl().Slot(k).bBusy, true) << k;
   EXPECT_EQ(t.Buttons(), (std::vector<uint32_t>{L, L, D, L, D, D, L, D, D, D, D, D}));
   EXPECT_EQ(Service().GetTest().GetState(), D);
+  // Reloaded pictures refresh the tiles but not what the buttons say.
+  pages::PostEvent(pageid::SERVICE, notifycode::IMAGES, IMGCAT_MENU, 0);
+  t.m.Frame();
+  EXPECT_EQ(t.Buttons(), (std::vector<uint32_t>{L, L, D, L, D, D, L, D, D, D, D, D}));
   // A tap on a purging valve stops it; its slot is free once the
   // controller reports it idle.
   t.TapTile(W2);
