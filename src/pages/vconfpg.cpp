@@ -166,9 +166,11 @@ int vconfpg::OnNotify(control*, int iCode, int iArg1, int iArg2) {
         TakeStandardRatio(1);
       } else if (iArg1 == VCONF_CATEGORY_ID) {
         if (iArg2 < 0 || static_cast<uint32_t>(iArg2) >= m_uCatCount) return 1;
+        // A new category starts at its first row, the scroll bar with it.
         m_pCat = Db().GetCategory(static_cast<uint32_t>(iArg2));
-        FillCells(0);
         m_scroll.SetRange((m_pCat->m_uCount + 3) / 4, 4, false);
+        m_scroll.SetPos(0);
+        FillCells(0);
       }
       return 1;
     case notifycode::SCROLL:

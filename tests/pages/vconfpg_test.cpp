@@ -39,10 +39,13 @@ struct valveconf {
   std::vector<int32_t> vRequested;
   int32_t iLastPending = -1;
 
-  explicit valveconf(int32_t iValve, bool bMoreFlavours = false) {
-    if (bMoreFlavours) {
+  // bMore: more flavours, and for a brand valve more brands.
+  explicit valveconf(int32_t iValve, bool bMore = false) {
+    if (bMore) {
       EXPECT_TRUE(m.Root().InstallFixture("pages/more-flavours.xml", "/var/quorlo/flavors/more-flavours.xml"));
       EXPECT_TRUE(vFlavorDb.LoadPackage(FSDIR_FLAVORS, L"more-flavours.xml", false));
+      EXPECT_TRUE(m.Root().InstallFixture("pages/more-brands.xml", "/var/quorlo/brands/more-brands.xml"));
+      EXPECT_TRUE(vBrandDb.LoadPackage(FSDIR_BRANDS, L"more-brands.xml", false));
     }
     m.LogIn(pageuser::TECHNICIAN);
     navtrail::GoTo(pageid::CONFIG);
@@ -123,6 +126,24 @@ TEST(ValveConfigPage, BrandWaterAndRatioAreWrittenAtOnce) {
   EXPECT_EQ(Text(Conf().GetName().GetText()), "Unused");
   EXPECT_FALSE(Conf().GetWater().IsVisible());
   EXPECT_FALSE(Conf().GetRatio().IsVisible());
+}
+
+// Another category starts at its first row, the scroll bar with it.
+TEST(ValveConfigPage, ACategoryStartsAtItsFirstRow) {
+  valveconf t(B1, true);
+  t.m.Tap(Conf().GetCategory().GetOption(t.CategoryOption(L"Ales")));
+  EXPECT_EQ(Conf().GetScroll().GetTotal(), 5u);
+  Conf().GetScroll().SetPos(1);
+  t.Frame();
+  EXPECT_EQ(Text(Conf().GetCellLabel(0).GetText()), "Ale 05");
+  t.m.Tap(Conf().GetCategory().GetOption(t.CategoryOption(L"Berries")));
+  EXPECT_EQ(Conf().GetScroll().GetTotal(), 5u);
+  EXPECT_EQ(Conf().GetScroll().GetPos(), 0u);
+  EXPECT_EQ(Text(Conf().GetCellLabel(0).GetText()), "Berry 01");
+  // The next row is the second one.
+  Conf().GetScroll().SetPos(Conf().GetScroll().GetPos() + 1);
+  t.Frame();
+  EXPECT_EQ(Text(Conf().GetCellLabel(0).GetText()), "Berry 05");
 }
 
 TEST(ValveConfigPage, TheChooserLooksSo) {
