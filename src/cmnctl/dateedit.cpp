@@ -52,7 +52,11 @@ void dateedit::SetDay(int32_t iDay) {
   FormatValue();
 }
 
+// A day kept from before the entry may lie past a month typed since; it
+// is held to that month here, and not at each key, so that a month or a
+// year passed through on the way does not shorten it.
 void dateedit::FormatValue() {
+  m_iDay = GetDay();
   wchar_t sz[16];
   swprintf(sz, 16, L"%04d-%02d-%02d", static_cast<int>(m_iYear), static_cast<int>(m_iMonth), static_cast<int>(m_iDay));
   m_wsText = sz;

@@ -24,7 +24,8 @@ class dateedit : public cmnctl::editbase {
   void SetDay(int32_t iDay);
   int32_t GetYear() const { return m_iYear; }
   int32_t GetMonth() const { return m_iMonth; }
-  int32_t GetDay() const { return m_iDay; }
+  // The day within the month, also while a new entry is typed.
+  int32_t GetDay() const { return m_iDay < m_iDaysInMonth ? m_iDay : m_iDaysInMonth; }
   int32_t GetDaysInMonth() const { return m_iDaysInMonth; }
 
   static bool IsLeapYear(int32_t iYear);

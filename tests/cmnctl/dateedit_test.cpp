@@ -66,6 +66,35 @@ TEST(DateEdit, Typing) {
   }
 }
 
+// A new entry keeps the day it does not retype; it is held to the month
+// and year that are typed, by the leap-year rule, without being lost to a
+// month or a year passed through on the way.
+TEST(DateEdit, AKeptDayIsHeldToTheTypedMonth) {
+  struct row {
+    int32_t y0, m0, d0;   // before the entry
+    const char* pszKeys;  // typed into the new entry
+    const char* pszText;
+    int32_t d;
+  } const aRows[] = {
+      {2024, 1, 31, "202402=", "2024-02-29", 29},
+      {2024, 1, 31, "202302=", "2023-02-28", 28},
+      {2024, 3, 31, "202404|", "2024-04-30", 30},
+      {2024, 2, 29, "202303=", "2023-03-29", 29},
+      {2024, 1, 31, "202406", "2024-06-", 30},  // read while typing
+  };
+  for (const row& r : aRows) {
+    fixture f;
+    f.edit.SetYear(r.y0);
+    f.edit.SetMonth(r.m0);
+    f.edit.SetDay(r.d0);
+    f.edit.BeginEntry();
+    TypeKeys(f.man, r.pszKeys);
+    SCOPED_TRACE(r.pszKeys);
+    EXPECT_EQ(Narrow(f.edit.GetText()), r.pszText);
+    EXPECT_EQ(f.edit.GetDay(), r.d);
+  }
+}
+
 TEST(DateEdit, SettersKeepTheDayInsideTheMonth) {
   fixture f;
   f.edit.SetYear(2024);
