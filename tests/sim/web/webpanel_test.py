@@ -10,6 +10,7 @@ temporary directory and uses peer socket names of its own.
 """
 
 import os
+import re
 import signal
 import socket
 import struct
@@ -462,6 +463,37 @@ class WebPanel(unittest.TestCase):
         wait_for("the program's documents", lambda: int(self.b.js(
             "return document.getElementById('dlogstatus').dataset.count || '0';")) >= 1, 60)
         self.assertIn("connected", self.b.text("dlogstatus"))
+
+    def test_run_console_hides_the_polls_and_outlives_ui(self):
+        url, root = self.start_run()
+        run = self.procs[-1]
+        log = os.path.join(self.work, "run.log")
+        def console():
+            with open(log) as fh:
+                return fh.read()
+        frames = console().split("Frame log:", 1)[1].split()[0]
+        polls = re.compile(r"^\[ *\d+\.\d{3}\] rx cmd=02 seq=[0-9A-F]{2} len=0:", re.M)
+        # The machine stands idle once the start-up is through: the frame
+        # log fills with status polls, the console shows none of them but
+        # the other frames.
+        wait_for("the controller's start-up", lambda: "Information read" in console(), 60)
+        wait_for("status polls in the frame log", lambda: len(polls.findall(open(frames).read())) >= 20, 60)
+        shown = [line.split("[controller] ", 1)[1] for line in console().splitlines()
+                 if line.startswith("[controller] ")]
+        self.assertEqual([], [line for line in shown if polls.match(line)])
+        self.assertTrue(any(" rx cmd=00 " in line for line in shown), shown)
+        # Ctrl-C in a terminal: SIGINT to the whole process group.
+        os.killpg(run.pid, signal.SIGINT)
+        self.assertEqual(0, run.wait(60))
+        lines = console().splitlines()
+        def at(line):
+            self.assertIn(line, lines)
+            return lines.index(line)
+        shutdown = at("[ui]         UI: Clean shutdown")
+        self.assertLess(shutdown, at("[datalogger] disconnected"))
+        self.assertLess(shutdown, len(lines) - 1 - lines[::-1].index("[keepalive]  V: stop watching"))
+        self.assertEqual("Controller frame log: " + frames, lines[-1])
+        self.assertTrue(os.path.isfile(frames))
 
     def test_pour_from_the_page(self):
         url, root = self.start_run()
