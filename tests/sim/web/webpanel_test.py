@@ -373,6 +373,33 @@ class WebPanel(unittest.TestCase):
             == doc)
         self.assertEqual("#1 dispstatus", self.b.js("return document.querySelector('#docs summary').textContent;"))
 
+    def test_page_fits_a_narrow_window(self):
+        # In a window 800 pixels wide the side panel goes below the screen
+        # and nothing runs off to the side; a wide window keeps it beside.
+        url = self.start_page_on_sims()
+        fb_file(self.fb, lambda b, x, y: 0xFF2040C0)
+        self.b = browser(self.work)
+        layout = ("const s = document.getElementById('side').getBoundingClientRect();"
+                  "const f = document.getElementById('screenbox').getBoundingClientRect();"
+                  "const e = document.documentElement;"
+                  "return {inner: window.innerWidth, client: e.clientWidth, scroll: e.scrollWidth,"
+                  " side: [s.left, s.top, s.right], screen: [f.right, f.bottom]};")
+        for width in (800, 1500):
+            self.b.d.set_window_size(width, 1000)
+            self.b.d.get(url)
+            wait_for("the picture", lambda: self.b.picture_ready())
+            wait_for("the controller's slots", lambda: self.b.js(
+                "return document.querySelectorAll('#slots tbody tr').length;") == 4)
+            got = self.b.js(layout)
+            self.assertLessEqual(got["inner"], width, got)
+            self.assertLessEqual(got["scroll"], got["client"], got)
+            self.assertLessEqual(got["side"][2], got["client"], got)
+            if width == 800:
+                self.assertGreaterEqual(got["side"][1], got["screen"][1], got)
+            else:
+                self.assertGreaterEqual(got["side"][0], got["screen"][0], got)
+                self.assertLess(got["side"][1], got["screen"][1], got)
+
     def test_refuses_what_does_not_come_from_the_page(self):
         root = self.lay_out()
         url = self.start_server(root)
