@@ -294,6 +294,42 @@ TEST(Pour, PourCutShortByTheControllerEndsWithNoFlowAndWhatWasPoured) {
   }
 }
 
+// A held pour outlives a 6 s silence of the controller: the tracker ends it
+// as "no flow" while the silent controller pours on. Once the link is back
+// the dispense is stopped within 3 s, and the next pour sends a start of its
+// own and is booked for what it poured itself.
+TEST(Pour, HeldPourOutlivingALinkOutageIsStoppedAndTheNextPourIsItsOwn) {
+  pourbench b;
+  ASSERT_TRUE(pour::StartBrandPour(BTN_B1, 0, nullptr, 0));
+  b.Run(1000);
+  b.h.sim.knobs.bSilent = true;
+  b.Run(6000);
+  ASSERT_TRUE(pour::IsIdle());
+  EXPECT_EQ(b.Results(), (std::vector<uint32_t>{POURRESULT::NOFLOW}));
+  ASSERT_TRUE(b.h.sim.Slot(0).bBusy);
+  b.h.sim.knobs.bSilent = false;
+  const uint32_t uBack = b.h.clock.Now();
+  ASSERT_TRUE(b.Until([&] { return !b.h.sim.Slot(0).bBusy; }, 3000)) << "stopped within 3 s of the link's return";
+  std::vector<ctlsim::rxframe> stops = b.h.FramesOf(6);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_LE(stops[0].uTimeMs - uBack, 3000u);
+  pour::Release();  // the finger lifts
+  b.Run(1000);
+
+  ASSERT_TRUE(pour::StartBrandPour(BTN_B1, 0, nullptr, 0));
+  ASSERT_TRUE(b.Until([&] { return b.Starts().size() == 2; }, 1000)) << "the next pour sends its own start";
+  b.Run(2000);
+  EXPECT_TRUE(b.h.sim.Slot(0).bBusy);
+  pour::Release();
+  ASSERT_TRUE(b.UntilIdle(2000));
+  EXPECT_EQ(b.Results(), (std::vector<uint32_t>{POURRESULT::NOFLOW, POURRESULT::OK}));
+  EXPECT_EQ(b.h.FramesOf(6).size(), 2u);
+  ASSERT_TRUE(b.Until([&] { return b.Dispenses().size() == 2; }, 2000));
+  const std::vector<double> times = Numbers(Body(b.Dispenses()[1]), "pourtime");
+  ASSERT_EQ(times.size(), 1u);
+  EXPECT_NEAR(times[0], 2000, 150) << Body(b.Dispenses()[1]);
+}
+
 struct refusecase {
   const char* pszName;
   int iSoldOutValve;  // -1 none

@@ -127,6 +127,15 @@ struct ctlstate {
   uint32_t uStateStamp;
   uint32_t uPollStamp;
 
+  // Slots whose dispense the command layer has lost (its run-time state
+  // reset, or the process just started) while the controller may still be
+  // running one there: nothing in the program owns such a dispense, so each
+  // one that the controller reports busy once it answers again is stopped,
+  // and a new start on that slot waits until it has ended.
+  uint8_t uLostMask;
+  uint8_t uLostStopped;  // of those, the ones whose stop the controller took
+  bool bLostStop;        // the stop in flight is for a lost dispense
+
   slotstate aSlots[CTL_NUM_SLOTS];
 };
 ctlstate v;
@@ -169,6 +178,8 @@ void MarkChanged(unsigned s) { v.uChanged |= 1u << s; }
 
 bool SlotBusy(unsigned s) { return (v.uStatus >> (ST_BUSY_SHIFT + s)) & 1u; }
 
+bool SlotLost(unsigned s) { return (v.uLostMask >> s) & 1u; }
+
 void StopWrappedMonitors(unsigned s) {
   uint8_t uMask = v.aSlots[s].uWrapMask;
   for (unsigned b = 0; b < CTL_NUM_SLOTS; ++b) {
@@ -182,10 +193,14 @@ void StopWrappedMonitors(unsigned s) {
 // The dispenses the controller no longer runs for us, its state reset or
 // the link given up, read as failed once (a refusal not yet read stays), so
 // that their owners never take them for dispenses that ended normally.
+// The controller may still be running them: they are remembered as lost
+// until it reports those slots idle.
 void LoseSlots() {
+  v.uLostStopped = 0;
   for (unsigned s = 0; s < CTL_NUM_SLOTS; ++s) {
     slotstate& slot = v.aSlots[s];
     if (slot.iState == DISPSTATE::IDLE && slot.nKind == DISPTYPE::NONE) continue;
+    v.uLostMask |= static_cast<uint8_t>(1u << s);
     if (slot.iState >= 0) slot.iState = DISPSTATE::ERROR;
     slot.nKind = DISPTYPE::NONE;
     slot.bStopReq = slot.bAmountReq = false;
@@ -199,6 +214,15 @@ void ProcessStatus(uint32_t uWord) {
   for (unsigned s = 0; s < CTL_NUM_SLOTS; ++s) {
     slotstate& slot = v.aSlots[s];
     uint32_t uBusyBit = 1u << (ST_BUSY_SHIFT + s);
+    if (SlotLost(s)) {
+      // The busy bit is the lost dispense's, not the slot's own: once it
+      // clears the slot is free, and nothing of its own has ended.
+      if (!(uWord & uBusyBit)) {
+        v.uLostMask &= static_cast<uint8_t>(~(1u << s));
+        v.uLostStopped &= static_cast<uint8_t>(~(1u << s));
+      }
+      continue;
+    }
     if (uWord & uBusyBit) continue;
     bool bEnded = (v.uStatus & uBusyBit) || slot.iState == DISPSTATE::STOPPING ||
                   ((uWord & ST_STARTS_OK) && slot.iState == DISPSTATE::RUNNING);
@@ -432,9 +456,25 @@ bool SendResync() {
   return Request(CMD_SYNC, STEP::READY_REPLY);
 }
 
+// A lost dispense that the controller still runs is stopped first; the
+// slot's own requests wait until it has ended.
+bool SendLostStop(unsigned s) {
+  if (!SlotBusy(s) || ((v.uLostStopped >> s) & 1u)) return false;
+  printf("Stopping dispense %u\r\n", s);
+  v.uCurrent = s;
+  v.bLostStop = true;
+  SendByte(CMD_STOP, static_cast<uint8_t>(s));
+  Go(STEP::STOP_REPLY);
+  return true;
+}
+
 bool SendStop() {
   for (unsigned s = 0; s < CTL_NUM_SLOTS; ++s) {
     slotstate& slot = v.aSlots[s];
+    if (SlotLost(s)) {
+      if (SendLostStop(s)) return true;
+      continue;
+    }
     if (slot.nKind != DISPTYPE::NONE || !slot.bStopReq) continue;
     if (!SlotBusy(s)) {
       slot.bStopReq = false;  // nothing runs there to stop
@@ -535,7 +575,7 @@ bool SendSlotWork() {
   if (!(v.uStatus & ST_STARTS_OK)) return false;
   if (SendParams()) return true;
   for (unsigned s = 0; s < CTL_NUM_SLOTS; ++s)
-    if (SendPendingStart(s)) return true;
+    if (!SlotLost(s) && SendPendingStart(s)) return true;
   return false;
 }
 
@@ -793,7 +833,11 @@ void TickRunReply(const reply& r) {
       Go(r.bFail ? STEP::RECOVER : STEP::POLL);
       break;
     case STEP::STOP_REPLY:
-      if (r.bOk) v.aSlots[v.uCurrent].bStopReq = false;
+      if (r.bOk && v.bLostStop)
+        v.uLostStopped |= static_cast<uint8_t>(1u << v.uCurrent);
+      else if (r.bOk)
+        v.aSlots[v.uCurrent].bStopReq = false;
+      v.bLostStop = false;
       Go(r.bFail ? STEP::RECOVER : STEP::POLL);
       break;
   }
@@ -954,6 +998,10 @@ void Init() {
   for (slotstate& slot : v.aSlots)
     for (int32_t& m : slot.aiModules) m = -1;
   v.uStatus = 0;
+  // Whatever the controller runs when the process starts is no dispense of
+  // this process.
+  v.uLostMask = (1u << CTL_NUM_SLOTS) - 1;
+  v.bLostStop = false;
   ResetRuntime();
   v.uState = 0;
 }
@@ -1146,7 +1194,9 @@ namespace {
 slotstate* BeginStart(unsigned nSlot) {
   slotstate& slot = v.aSlots[nSlot];
   MarkChanged(nSlot);
-  if (SlotBusy(nSlot)) {
+  // Busy with a dispense of its own, the slot takes the start as that one;
+  // a lost dispense is not the caller's, so the start waits for its end.
+  if (SlotBusy(nSlot) && !SlotLost(nSlot)) {
     slot.iState = DISPSTATE::BUSY;
     return nullptr;
   }

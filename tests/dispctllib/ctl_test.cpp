@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ctlsim/frame.h"
 #include "support/ctlharness.h"
 
 namespace {
@@ -317,6 +318,99 @@ TEST(CtlSlots, LostDispenseReadsAsAnErrorOnce) {
     EXPECT_EQ(t.v.back(), DISPSTATE::IDLE);
     EXPECT_EQ(h.FramesOf(7).size(), 0u) << "no amount of the lost dispense is asked for";
   }
+}
+
+// A dispense outlives a 6 s silence of the controller, long enough for the
+// layer to give the link up and lose its slots. Once the controller answers
+// again, the lost dispense is stopped, and a start made after the link came
+// back is a dispense of its own: it is sent, never taken as the lost one,
+// and nothing stops it.
+TEST(CtlSlots, DispenseLostInAnOutageIsStoppedOnceTheLinkIsBack) {
+  enum when { AFTER_THE_SCAN, AFTER_THE_STOP };
+  struct row {
+    const char* pszName;
+    when eWhen;
+    unsigned nSlot;       // of the start after the outage
+    bool bCalibration;
+  };
+  const row rows[] = {
+      {"pour once the scan has ended", AFTER_THE_SCAN, 0, false},
+      {"pour after the stop", AFTER_THE_STOP, 0, false},
+      {"calibration on another slot", AFTER_THE_SCAN, 1, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.pszName);
+    ctlharness h;
+    Settle(h);
+    ctl::StartDispense(0, kModules0, 0, 0.0f, 0.0f);
+    ASSERT_TRUE(h.RunUntil([&] { return h.sim.Slot(0).bBusy; }, 1000));
+    h.Run(300);
+    h.sim.knobs.bSilent = true;
+    statetrace lost;
+    for (int i = 0; i < 6000; ++i) {
+      h.Run(1);
+      lost.Read(0);
+    }
+    ASSERT_EQ(lost.v, (std::vector<int32_t>{DISPSTATE::RUNNING, DISPSTATE::ERROR, DISPSTATE::IDLE}));
+    ASSERT_TRUE(h.sim.Slot(0).bBusy) << "the silent controller pours on";
+    h.sim.ClearLog();
+    h.sim.knobs.bSilent = false;
+    const uint32_t uBack = h.clock.Now();
+
+    ASSERT_TRUE(h.RunUntil([&] { return h.sim.CountCommand(16) == 16; }, 3000));
+    if (r.eWhen == AFTER_THE_STOP) {
+      ASSERT_TRUE(h.RunUntil([&] { return !h.sim.Slot(0).bBusy; }, 3000));
+      h.Run(300);
+    }
+    if (r.bCalibration)
+      ctl::StartCalibration(r.nSlot, 0, 0, 0.0f, 0.0f);
+    else
+      ctl::StartDispense(r.nSlot, kModules0, 0, 0.0f, 0.0f);
+    statetrace t;
+    for (int i = 0; i < 3000; ++i) {
+      h.Run(1);
+      t.Read(r.nSlot);
+      lost.Read(0);
+    }
+
+    std::vector<ctlsim::rxframe> stops = h.FramesOf(6);
+    ASSERT_EQ(stops.size(), 1u) << "the lost dispense is stopped, the new one is not";
+    EXPECT_EQ(stops[0].payload, std::vector<uint8_t>{0});
+    EXPECT_LE(stops[0].uTimeMs - uBack, 3000u);
+    std::vector<ctlsim::rxframe> starts = h.FramesOf(r.bCalibration ? 8 : 5);
+    ASSERT_EQ(starts.size(), 1u) << "the start goes out as its own";
+    EXPECT_GT(starts[0].uTimeMs, stops[0].uTimeMs);
+    EXPECT_EQ(t.v, (std::vector<int32_t>{DISPSTATE::STARTING, DISPSTATE::RUNNING}));
+    EXPECT_TRUE(h.sim.Slot(r.nSlot).bBusy);
+    EXPECT_EQ(h.sim.Slot(r.nSlot).nCmd, r.bCalibration ? 8 : 5);
+    if (r.nSlot != 0) {
+      EXPECT_FALSE(h.sim.Slot(0).bBusy);
+      EXPECT_EQ(lost.v.back(), DISPSTATE::IDLE) << "the lost dispense's end is no event of the slot's";
+    }
+  }
+}
+
+// A dispense that the controller runs when the process starts is nobody's:
+// it is stopped at start-up, and the slot's first start is sent.
+TEST(CtlSlots, DispenseRunningAtStartUpIsStopped) {
+  ctlharness h;
+  const std::vector<uint8_t> start = {0, 0, 0, 0, 0, 0, 0, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> frame = ctlsim::BuildFrame(5, 9, start);
+  h.sim.Receive(frame.data(), frame.size(), h.clock.Now());
+  uint8_t aDrop[64];
+  while (h.sim.Read(aDrop, sizeof(aDrop), h.clock.Now()) > 0) {
+  }
+  ASSERT_TRUE(h.sim.Slot(2).bBusy);
+  h.sim.ClearLog();
+  Settle(h);
+  EXPECT_FALSE(h.sim.Slot(2).bBusy);
+  EXPECT_TRUE(h.sim.Slot(2).bStopped);
+  ctl::StartDispense(2, kModules0, 0, 0.0f, 0.0f);
+  EXPECT_EQ(ctl::GetDispenseState(2), DISPSTATE::STARTING);
+  ASSERT_TRUE(h.RunUntil([&] { return h.sim.CountCommand(5) == 1; }, 1000));
+  h.Run(500);
+  EXPECT_TRUE(h.sim.Slot(2).bBusy);
+  EXPECT_EQ(ctl::GetDispenseState(2), DISPSTATE::RUNNING);
 }
 
 TEST(CtlSlots, StopEndsARunningDispense) {
