@@ -51,6 +51,8 @@ TEST(App, StartsInOrderServesThePeersAndStopsInOrder) {
   ASSERT_NE(uSuccess, std::string::npos) << sOut;
   EXPECT_LT(uSuccess, sOut.find("System ready\r\n"));
   EXPECT_LT(sOut.find("System ready\r\n"), sOut.find("Information read\r\n"));
+  // The simulated controller has the sample machine's board.
+  EXPECT_NE(sOut.find("Board 0: v3.04.112 0041C7E29D05B3F1\r\nInformation read\r\n"), std::string::npos) << sOut;
   EXPECT_NE(sOut.find("Waiting on gpio worker thread"), std::string::npos);
   machine.Controller().Pump(100);
   EXPECT_NE(machine.Controller().Err().find("rx cmd=00 "), std::string::npos) << machine.Controller().Err();

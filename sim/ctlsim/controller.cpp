@@ -459,4 +459,16 @@ void controller::SendFrame(const std::vector<uint8_t>& frame, uint32_t uNowMs) {
   }
 }
 
+void SampleBoards(controller* pCtl) {
+  boardsim& b = pCtl->aBoards[0];
+  b = boardsim();
+  b.bPresent = true;
+  b.nMajor = 3;
+  b.nMinor = 4;
+  b.uBuild = 112;
+  // The low word's bit 1 marks an expansion board; this is a main board.
+  b.uIdHigh = 0x0041C7E2;
+  b.uIdLow = 0x9D05B3F1;
+}
+
 }  // namespace ctlsim

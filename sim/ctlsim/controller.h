@@ -153,4 +153,8 @@ class controller {
   FILE* m_pLog = nullptr;
 };
 
+// The boards bin/ctlsim starts with, as a real controller reports them: the
+// sample machine's ten valves hang on one valve controller, board 0.
+void SampleBoards(controller* pCtl);
+
 }  // namespace ctlsim

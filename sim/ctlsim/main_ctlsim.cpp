@@ -4,10 +4,10 @@
 //
 // Prints "ctlsim: /dev/pts/N" as its first line, then answers frames on that
 // line with the real clock. Received frames are logged to stderr (or FILE).
-// Commands on stdin, one per line: reset, wrongboard on|off, silent on|off,
-// stopreading on|off, refuse CMD CODE (CODE -1 clears), notready N,
-// flow RATE, status. Ends on SIGINT or SIGTERM; end of stdin only ends the
-// commands.
+// It has the sample machine's board. Commands on stdin, one per line: reset,
+// wrongboard on|off, silent on|off, stopreading on|off, refuse CMD CODE
+// (CODE -1 clears), notready N, flow RATE, board N absent|present, status.
+// Ends on SIGINT or SIGTERM; end of stdin only ends the commands.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -92,6 +92,13 @@ bool RunCommand(ctlsim::controller& c, const std::string& line) {
     float f = strtof(words[1].c_str(), &pEnd);
     if (pEnd == words[1].c_str() || *pEnd || !isfinite(f) || f < 0) return false;
     c.fFlowPerSec = f;
+  } else if (w == "board" && words.size() == 3) {
+    // The host reads the boards in its start-up scan, so the change shows
+    // after the next one (a reset makes the host scan again).
+    if (!ParseInt(words[1].c_str(), 0, 15, &l)) return false;
+    if (words[2] == "present") c.aBoards[l].bPresent = true;
+    else if (words[2] == "absent") c.aBoards[l].bPresent = false;
+    else return false;
   } else if (w == "status" && words.size() == 1) {
     PrintStatus(c);
   } else {
@@ -169,6 +176,7 @@ int main(int argc, char** argv) {
   fflush(stdout);
 
   ctlsim::controller c;
+  ctlsim::SampleBoards(&c);
   c.SetLog(pLog);
 
   bool bStdin = true;

@@ -59,4 +59,17 @@ TEST(VersionPage, ComponentsBoardsAndLicences) {
   }
 }
 
+// Against the simulated controller with the boards bin/ctlsim has, the one
+// board of the sample machine is found and shows its version.
+TEST(VersionPage, TheSimulatedBoardShowsItsVersion) {
+  pageharness m({nullptr, nullptr, true});
+  m.LogIn(pageuser::TECHNICIAN);
+  navtrail::GoTo(pageid::VERSION);
+  m.Frame();
+  EXPECT_EQ(Utf8(Page().GetCell(6, 0).GetText()), "DC1");
+  EXPECT_EQ(Utf8(Page().GetCell(6, 1).GetText()), "");
+  EXPECT_EQ(Utf8(Page().GetCell(6, 2).GetText()), "3.04.112");
+  EXPECT_FALSE(Page().GetCell(7, 0).IsVisible()) << "the sample machine has one board";
+}
+
 }  // namespace

@@ -494,4 +494,53 @@ TEST(CtlsimDaemon, AnswersStatusOnPty) {
   rmdir(dir.c_str());
 }
 
+// The daemon is the sample machine's controller: its board 0 answers the
+// board query as present, with its version and identifier, until a command
+// takes it away.
+TEST(CtlsimDaemon, HasTheSampleBoardUntilACommandTakesItAway) {
+  const char* pszTmp = getenv("TMPDIR");
+  std::string dir = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/ctlsimXXXXXX";
+  ASSERT_NE(mkdtemp(&dir[0]), nullptr);
+  const std::string link = dir + "/ttyctl";
+  childprocess sim({BinPath("ctlsim"), "--link", link});
+  ASSERT_TRUE(sim.Started());
+  ASSERT_TRUE(sim.WaitFor("\n", 20000)) << sim.Err();
+  int fd = open(link.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << link;
+  struct termios t;
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+
+  struct row {
+    const char* pszCommand;  // written before the query, "" none
+    uint8_t nBoard;
+    const char* pszReply;    // the board query's payload
+  };
+  const row rows[] = {
+      {"", 0, "01 03 04 70 00 F1 B3 05 9D E2 C7 41 00"},
+      {"", 1, "00 01 02 03 00 00 00 00 00 00 00 00 00"},
+      {"board 0 absent", 0, "00 03 04 70 00 F1 B3 05 9D E2 C7 41 00"},
+      {"board 0 present", 0, "01 03 04 70 00 F1 B3 05 9D E2 C7 41 00"},
+      {"board 1 present", 1, "01 01 02 03 00 00 00 00 00 00 00 00 00"},
+      {"board 16 present", 0, "01 03 04 70 00 F1 B3 05 9D E2 C7 41 00"},
+      {"board 0 gone", 0, "01 03 04 70 00 F1 B3 05 9D E2 C7 41 00"},
+  };
+  uint8_t nSeq = 1;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.pszCommand);
+    if (*r.pszCommand) sim.WriteInput(std::string(r.pszCommand) + "\n");
+    const bytes req = ctlsim::BuildFrame(16, nSeq, {r.nBoard});
+    ASSERT_EQ(write(fd, req.data(), req.size()), static_cast<ssize_t>(req.size()));
+    EXPECT_EQ(ToHex(Payload(ReadFor(fd, 21, 10000))), r.pszReply);
+    ++nSeq;
+  }
+  close(fd);
+  EXPECT_TRUE(sim.WaitFor("ctlsim: bad command: board 0 gone\n", 5000, true)) << sim.Err();
+  EXPECT_NE(sim.Err().find("ctlsim: bad command: board 16 present\n"), std::string::npos) << sim.Err();
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.Wait(10000), 0);
+  rmdir(dir.c_str());
+}
+
 }  // namespace

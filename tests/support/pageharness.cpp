@@ -110,7 +110,7 @@ pageharness::pageharness(const pagemachine& machine) : m_images(&m_root) {
   datalog::Init();
   if (machine.bController) {
     m_pCtl = new ctlsim::controller;
-    m_pCtl->aBoards[0].bPresent = true;
+    ctlsim::SampleBoards(m_pCtl);  // the boards bin/ctlsim has
     m_pCtl->uCaps1 = machine.uCtlCaps1;
     StartOnSimController(m_pCtl);
   }
