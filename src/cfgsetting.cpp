@@ -187,14 +187,18 @@ bool cfgsetting::Exists(const widestr& path) const {
   return m_pDoc && m_pDoc->GetText(path, s);
 }
 
+// A document of another kind (from a stick, say) is no settings document:
+// every path the settings read would miss it, so it is taken as no file.
+xpathdoc* cfgsetting::OpenDoc(const char* pszPath) {
+  std::unique_ptr<xpathdoc> pDoc(xpathdoc::Open(pszPath));
+  if (!pDoc) return nullptr;
+  xmlNodePtr pRoot = xmlDocGetRootElement(pDoc->GetDoc());
+  if (pRoot == nullptr || xmlStrcmp(pRoot->name, reinterpret_cast<const xmlChar*>("settings")) != 0) return nullptr;
+  return pDoc.release();
+}
+
 bool cfgsetting::Load() {
-  std::unique_ptr<xpathdoc> pNew(xpathdoc::Open(filesys::GetPath(FSDIR_DATA, nullptr, L"settings.xml", false)));
-  // A document of another kind (from a stick, say) is no settings document:
-  // every path below would miss it, so it is taken as no file at all.
-  if (pNew) {
-    xmlNodePtr pRoot = xmlDocGetRootElement(pNew->GetDoc());
-    if (pRoot == nullptr || xmlStrcmp(pRoot->name, reinterpret_cast<const xmlChar*>("settings")) != 0) pNew.reset();
-  }
+  std::unique_ptr<xpathdoc> pNew(OpenDoc(filesys::GetPath(FSDIR_DATA, nullptr, L"settings.xml", false)));
   if (!pNew) {
     syslog(LOG_NOTICE, "Could not open settings.xml\n");
     pNew.reset(xpathdoc::Create(L"settings"));

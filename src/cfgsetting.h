@@ -98,6 +98,9 @@ class cfgsetting {
   // (Re)reads settings.xml; false only when neither the file nor a new
   // document is available (the old document and fields are kept then).
   bool Load();
+  // The file parsed, when it is a settings document; null otherwise. The
+  // caller owns the result.
+  static xpathdoc* OpenDoc(const char* pszPath);
   // Writes settings.xml (atomically), syncs and re-sends the configuration.
   bool Save();
   // The live document (null before the first load).

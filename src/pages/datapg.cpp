@@ -1,9 +1,11 @@
 #include "pages/datapg.h"
 
-#include <libxml/tree.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <syslog.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -63,12 +65,7 @@ bool HasPermission(uint32_t uPerm) {
 }
 
 // The stick's settings are taken only when they parse as a settings document.
-bool IsSettingsDoc(const char* pszPath) {
-  std::unique_ptr<xpathdoc> pDoc(xpathdoc::Open(pszPath));
-  if (!pDoc) return false;
-  xmlNodePtr pRoot = xmlDocGetRootElement(pDoc->GetDoc());
-  return pRoot && xmlStrcmp(pRoot->name, reinterpret_cast<const xmlChar*>("settings")) == 0;
-}
+bool IsSettingsDoc(const char* pszPath) { return std::unique_ptr<xpathdoc>(cfgsetting::OpenDoc(pszPath)) != nullptr; }
 
 int LoadSettings(datapg*) {
   vCfgSetting.Load();
@@ -157,6 +154,37 @@ int ReplaceFolder(const char* pszDst, const char* pszSrc, bool bDstOnUsb) {
   // by the item's action.
   pkgcache::Forget();
   return datares::OK;
+}
+
+bool Flush(const char* pszPath) {
+  const int fd = open(pszPath, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool bOk = fsync(fd) == 0;
+  if (close(fd) != 0) bOk = false;
+  return bOk;
+}
+
+// The same for one file: the copy beside the destination is checked, reaches
+// the device and only then is renamed over it, so a copy that breaks off (a
+// stick pulled, a full disk) or a file that is not what it should be leaves
+// the old file as it was.
+int ReplaceFile(const char* pszDst, const char* pszSrc, bool (*pfnValid)(const char*)) {
+  const std::string sNew = Beside(pszDst, ".new");
+  unlink(sNew.c_str());
+  int iRes = datares::OK;
+  if (!filesys::CopyFile(sNew.c_str(), pszSrc) || !filesys::IsFile(sNew.c_str())) {
+    iRes = datares::FILE;
+  } else if (pfnValid && !pfnValid(sNew.c_str())) {
+    iRes = datares::INVALID;
+  } else {
+    // The new file keeps the access mode of the one it replaces, as a copy
+    // over it would.
+    struct stat st;
+    if (stat(pszDst, &st) == 0 && S_ISREG(st.st_mode)) chmod(sNew.c_str(), st.st_mode & 07777);
+    if (!Flush(sNew.c_str()) || rename(sNew.c_str(), pszDst) != 0) iRes = datares::FILE;
+  }
+  if (iRes != datares::OK) unlink(sNew.c_str());
+  return iRes;
 }
 
 }  // namespace
@@ -252,9 +280,6 @@ int datapg::Run(uint32_t uItem, bool bSave, datapg* pPage) {
     const int iRes = it.pfnAction(pPage);
     if (iRes != datares::OK) return iRes;
   }
-  if (!bSave && it.pfnValid &&
-      !it.pfnValid(filesys::GetPath(it.uFileKind, it.pszFileDir, it.pszFileName, true)))
-    return datares::INVALID;
   if (it.bHasFolder) {
     std::unique_ptr<char[]> pDst(filesys::NewPath(it.uFolderKind, it.pszFolderDir, it.pszFolderFile, bSave));
     std::unique_ptr<char[]> pSrc(filesys::NewPath(it.uFolderKind, it.pszFolderDir, it.pszFolderFile, !bSave));
@@ -265,7 +290,9 @@ int datapg::Run(uint32_t uItem, bool bSave, datapg* pPage) {
   if (it.bHasFile) {
     std::unique_ptr<char[]> pDst(filesys::NewPath(it.uFileKind, it.pszFileDir, it.pszFileName, bSave));
     std::unique_ptr<char[]> pSrc(filesys::NewPath(it.uFileKind, it.pszFileDir, it.pszFileName, !bSave));
-    if (!pDst || !pSrc || !filesys::CopyFile(pDst.get(), pSrc.get())) return datares::FILE;
+    if (!pDst || !pSrc) return datares::FILE;
+    const int iRes = ReplaceFile(pDst.get(), pSrc.get(), bSave ? nullptr : it.pfnValid);
+    if (iRes != datares::OK) return iRes;
   }
   if (!bSave && it.pfnAction) return it.pfnAction(pPage);
   return datares::OK;
@@ -418,3 +445,4 @@ void datapg::RunPending() {
     status.SetTextColour(WHITE);
   }
 }
+

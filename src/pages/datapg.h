@@ -7,9 +7,9 @@
 // shows a wait text for one frame, then runs on the main thread and shows
 // its result in green or red until the next layout.
 //
-// Loads never leave the machine's data half replaced: the stick's settings
-// are parsed before they are copied, and a folder is copied beside its
-// destination and swapped in only once the whole copy succeeded.
+// Loads never leave the machine's data half replaced: a file or a folder is
+// copied beside its destination and takes its place only once the whole
+// copy succeeded (and, for the settings, still parses as settings).
 #pragma once
 
 #include <stdint.h>
@@ -49,9 +49,10 @@ struct datapgitem {
   // Update items: run after the copy; save items: before it. 0 = success.
   int (*pfnAction)(datapg* pPage);
   bool (*pfnShown)();  // null: always offered
-  // Update items: the new file is checked on the stick before anything is
-  // copied; false refuses it as invalid. Null: no check.
-  bool (*pfnValid)(const char* pszSource);
+  // Update items: the copy of the new file is checked beside its
+  // destination before it replaces it; false refuses it as invalid. Null:
+  // no check.
+  bool (*pfnValid)(const char* pszPath);
 };
 
 constexpr uint32_t DATAPG_UPDATE_COUNT = 7;

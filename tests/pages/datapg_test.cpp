@@ -11,6 +11,7 @@
 
 #include "base/filesys.h"
 #include "base/widestr.h"
+#include "base/xpathdoc.h"
 #include "cfgsetting.h"
 #include "cmnctl/dlgmsgbox.h"
 #include "images.h"
@@ -29,6 +30,27 @@ constexpr uint32_t SAVE_SETTINGS = 7;
 datapg& Page() { return *static_cast<datapg*>(pages::GetPage(pageid::DATA)->GetControl(0)); }
 
 std::string Text(const cmnctl::txtlabel& l) { return widestr(l.GetText()).ToUtf8().c_str(); }
+
+// While the copy runs, writes beyond a few bytes fail: the copy breaks off
+// part-way, as when the stick is pulled in the middle of it.
+class brokencopy {
+ public:
+  brokencopy() {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_pfnOld = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = m_old;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~brokencopy() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    signal(SIGXFSZ, m_pfnOld);
+  }
+
+ private:
+  struct rlimit m_old;
+  void (*m_pfnOld)(int);
+};
 
 // The sample machine with a stick slot; Insert mounts a stick whose files
 // the test has put below /usb.
@@ -117,6 +139,7 @@ TEST_F(DataPage, SettingsFromTheStickAreTakenOnlyWhenTheyAreASettingsDocument) {
     Run(SETTINGS);
     EXPECT_EQ(Text(Page().GetStatus(SETTINGS)), c.pszResult);
     EXPECT_EQ(m.Root().ReadFile("/var/quorlo/settings.xml"), c.bTaken ? c.pszStick : sOld);
+    EXPECT_FALSE(filesys::IsFile(m.Root().Path("/var/quorlo/settings.xml.new").c_str()));
     EXPECT_EQ(Page().GetStatus(SETTINGS).GetTextColour(), c.bTaken ? 0xFF000000u : 0xFFFFFFFFu);
     if (c.bTaken) {
       ASSERT_TRUE(m.Root().WriteFile("/var/quorlo/settings.xml", sOld));
@@ -141,27 +164,6 @@ TEST_F(DataPage, BrandFolderIsReplacedWhole) {
   EXPECT_FALSE(Page().GetStatus(SETTINGS).IsVisible());
 }
 
-// While the copy runs, writes beyond a few bytes fail: the copy breaks off
-// part-way, as when the stick is pulled in the middle of it.
-class brokencopy {
- public:
-  brokencopy() {
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    m_pfnOld = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = m_old;
-    small.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~brokencopy() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    signal(SIGXFSZ, m_pfnOld);
-  }
-
- private:
-  struct rlimit m_old;
-  void (*m_pfnOld)(int);
-};
-
 TEST_F(DataPage, FolderCopyThatBreaksOffLeavesTheOldFolder) {
   ASSERT_TRUE(m.Root().WriteFile("/usb/brands/a.brand", "small"));
   ASSERT_TRUE(m.Root().WriteFile("/usb/brands/b.brand", std::string(4096, 'b')));
@@ -180,6 +182,47 @@ TEST_F(DataPage, FolderCopyThatBreaksOffLeavesTheOldFolder) {
   Run(SAVE_SETTINGS);
   m.Tap(&Page().GetButton(SETTINGS));
   EXPECT_TRUE(m.Shows("pages/data-results"));
+}
+
+// A file copy that breaks off leaves the machine's file whole: the settings
+// still load as they were.
+TEST_F(DataPage, FileCopyThatBreaksOffLeavesTheOldFile) {
+  struct filecase {
+    uint32_t uItem;
+    const char* pszStick;
+    const char* pszMachine;
+    const char* pszResult;
+  };
+  const filecase CASES[] = {
+      {SETTINGS, "/usb/settings.xml", "/var/quorlo/settings.xml", "All Settings: Error copying new data"},
+      {BACKGROUND, "/usb/images/background.png", "/var/quorlo/background.png",
+       "Background Image: Error copying new data"},
+  };
+  ASSERT_TRUE(m.Root().WriteFile("/usb/settings.xml", "<settings><units><volume>US</volume></units><!--" +
+                                                          std::string(4096, 'x') + "--></settings>"));
+  ASSERT_TRUE(m.Root().WriteFile("/usb/images/background.png", std::string(4096, 'n')));
+  ASSERT_TRUE(m.Root().WriteFile("/var/quorlo/background.png", std::string(4096, 'o')));
+  Insert();
+  Open();
+  for (const filecase& c : CASES) {
+    SCOPED_TRACE(c.pszMachine);
+    const std::string sOld = m.Root().ReadFile(c.pszMachine);
+    pages::ShowPage(pageid::DATA);
+    m.Frame();
+    m.Tap(&Page().GetButton(c.uItem));
+    {
+      brokencopy broken;
+      m.Frame();
+    }
+    EXPECT_EQ(Text(Page().GetStatus(c.uItem)), c.pszResult);
+    EXPECT_EQ(m.Root().ReadFile(c.pszMachine), sOld);
+    EXPECT_FALSE(filesys::IsFile(m.Root().Path(std::string(c.pszMachine) + ".new").c_str()));
+  }
+  // The valve assignments are the machine's own, neither the defaults nor the stick's units.
+  ASSERT_TRUE(vCfgSetting.Load());
+  widestr sBrand;
+  EXPECT_TRUE(vCfgSetting.GetDoc()->GetText(L"/settings/valves/valve[3]/brand", sBrand) && sBrand == L"cola");
+  EXPECT_EQ(vCfgSetting.GetVolumeUnit(), 0u);
 }
 
 TEST_F(DataPage, SavedSettingsReachTheStick) {
