@@ -46,6 +46,8 @@ constexpr uint32_t PHRASE_UPDATED = 106;
 constexpr uint32_t PHRASE_SAVED = 143;
 // Failure texts by result code 1 to 4.
 constexpr uint32_t PHRASE_FAILED[4] = {107, 108, 109, 110};
+// Without a stick: the column's heading over "Not found".
+constexpr uint32_t PHRASE_TWO_LINES = 57, PHRASE_NOT_FOUND = 103;
 
 constexpr uint32_t IMAGE_CHECK = 14;
 constexpr uint32_t IMAGE_CROSS = 15;
@@ -381,13 +383,22 @@ void datapg::OnClick(int32_t iId) {
   m_bPendingShown = 0;
   if (iId >= DATAPG_SAVE_ID && iId < DATAPG_SAVE_ID + static_cast<int32_t>(DATAPG_SAVE_COUNT)) {
     const uint32_t j = static_cast<uint32_t>(iId - DATAPG_SAVE_ID);
-    if (HasPermission(Item(j, true).uPermission) && IsAvailable(j, true)) m_uPending = PENDING_SAVE + j;
+    if (!HasPermission(Item(j, true).uPermission)) return;
+    if (!filesys::IsUsbMounted())
+      ShowNoStick(DATAPG_UPDATE_COUNT + j);
+    else if (IsAvailable(j, true))
+      m_uPending = PENDING_SAVE + j;
     return;
   }
   if (iId < DATAPG_UPDATE_ID || iId >= DATAPG_UPDATE_ID + static_cast<int32_t>(DATAPG_UPDATE_COUNT)) return;
   const uint32_t i = static_cast<uint32_t>(iId - DATAPG_UPDATE_ID);
   const datapgitem& it = Item(i, false);
-  if (!HasPermission(it.uPermission) || !IsAvailable(i, false)) return;
+  if (!HasPermission(it.uPermission)) return;
+  if (!filesys::IsUsbMounted()) {
+    ShowNoStick(i);
+    return;
+  }
+  if (!IsAvailable(i, false)) return;
   if (it.uText == PHRASE_SOFTWARE) {
     updatefinder find;
     widestr sFirst, sSecond;
@@ -428,6 +439,11 @@ void datapg::ShowPending() {
 void datapg::RunPending() {
   bool bSave;
   const uint32_t uItem = PendingItem(m_uPending, bSave);
+  // The stick may have gone since the tap.
+  if (!filesys::IsUsbMounted()) {
+    ShowNoStick(bSave ? DATAPG_UPDATE_COUNT + uItem : uItem);
+    return;
+  }
   if (!IsAvailable(uItem, bSave)) return;
   const int iRes = Run(uItem, bSave, this);
   filesys::Sync();
@@ -446,3 +462,15 @@ void datapg::RunPending() {
   }
 }
 
+// In place of the item's button until the next layout, in the failure look.
+void datapg::ShowNoStick(uint32_t n) {
+  cmnctl::txtlabel& status = *m_apStatus[n];
+  status.SetPhrase(PHRASE_TWO_LINES);
+  status.SetParamText(0, vPhraseTable.GetText(n >= DATAPG_UPDATE_COUNT ? PHRASE_SAVE_HEAD : PHRASE_UPDATE_HEAD));
+  status.SetParamText(1, vPhraseTable.GetText(PHRASE_NOT_FOUND));
+  status.SetBackColour(RED);
+  status.SetTextColour(WHITE);
+  status.SetVisible(true);
+  m_apButtons[n]->SetState(BTN_HIDDEN);
+  m_apIcons[n]->SetVisible(false);
+}

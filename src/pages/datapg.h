@@ -9,7 +9,9 @@
 //
 // Loads never leave the machine's data half replaced: a file or a folder is
 // copied beside its destination and takes its place only once the whole
-// copy succeeded (and, for the settings, still parses as settings).
+// copy succeeded (and, for the settings, still parses as settings). No item
+// runs without a stick: the bare mount-point folder is the machine's own
+// disk.
 #pragma once
 
 #include <stdint.h>
@@ -95,6 +97,7 @@ class datapg : public controlstack {
   void OnClick(int32_t iId);
   void ShowPending();
   void RunPending();
+  void ShowNoStick(uint32_t n);
 
   myscrnman* m_pMan;
   swupdatepg* m_pUpdate;

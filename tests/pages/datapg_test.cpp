@@ -1,6 +1,7 @@
 // The data management page on the sample machine with the stand-in stick:
 // what each item offers, copies or refuses, and that the machine's data
-// survives a bad settings file and a copy that breaks off part-way.
+// survives a bad settings file, a copy that breaks off part-way and a tap
+// without a stick.
 #include "pages/datapg.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int32_t MENU_DATA = 10;
 constexpr uint32_t SETTINGS = 0, SECURITY = 1, BACKGROUND = 2, BRANDS = 4, SOFTWARE = 6;
-constexpr uint32_t SAVE_SETTINGS = 7;
+constexpr uint32_t SAVE_SETTINGS = 7, SAVE_SECURITY = 8;
 
 datapg& Page() { return *static_cast<datapg*>(pages::GetPage(pageid::DATA)->GetControl(0)); }
 
@@ -223,6 +224,68 @@ TEST_F(DataPage, FileCopyThatBreaksOffLeavesTheOldFile) {
   widestr sBrand;
   EXPECT_TRUE(vCfgSetting.GetDoc()->GetText(L"/settings/valves/valve[3]/brand", sBrand) && sBrand == L"cola");
   EXPECT_EQ(vCfgSetting.GetVolumeUnit(), 0u);
+}
+
+// The bare mount-point folder is the machine's own disk: without a stick
+// nothing is written there or taken from it, and the item says why.
+TEST_F(DataPage, NothingRunsWithoutAStick) {
+  struct tapcase {
+    uint32_t uItem;
+    const char* pszResult;
+  };
+  const tapcase CASES[] = {
+      {SAVE_SETTINGS, "Save to USB\r\nNot found"},
+      {SAVE_SECURITY, "Save to USB\r\nNot found"},
+      {SETTINGS, "Update from USB\r\nNot found"},
+      {SECURITY, "Update from USB\r\nNot found"},
+      {SOFTWARE, "Update from USB\r\nNot found"},
+  };
+  // What an earlier save without a stick would have left in the folder.
+  const std::string sStale = "<settings><units><volume>US</volume></units></settings>";
+  ASSERT_TRUE(m.Root().WriteFile("/usb/settings.xml", sStale));
+  ASSERT_TRUE(m.Root().WriteFile("/usb/security.xml", "<security/>"));
+  ASSERT_TRUE(m.Root().WriteFile("/usb/one.update", "x"));
+  const std::string sSettings = m.Root().ReadFile("/var/quorlo/settings.xml");
+  const std::string sSecurity = m.Root().ReadFile("/var/quorlo/security.xml");
+  Open();
+  for (const tapcase& c : CASES) {
+    SCOPED_TRACE(c.uItem);
+    m.Tap(&Page().GetButton(c.uItem));
+    m.Frame(2);
+    EXPECT_EQ(m.Current(), pages::GetPage(pageid::DATA));
+    EXPECT_FALSE(dlgmsgbox::IsOpen());
+    EXPECT_EQ(Page().GetPending(), 0u);
+    ASSERT_TRUE(Page().GetStatus(c.uItem).IsVisible());
+    EXPECT_EQ(Text(Page().GetStatus(c.uItem)), c.pszResult);
+    EXPECT_EQ(Page().GetStatus(c.uItem).GetTextColour(), 0xFFFFFFFFu);
+  }
+  EXPECT_EQ(m.Root().ReadFile("/usb/settings.xml"), sStale);
+  EXPECT_EQ(m.Root().ReadFile("/usb/security.xml"), "<security/>");
+  EXPECT_EQ(m.Root().ReadFile("/var/quorlo/settings.xml"), sSettings);
+  EXPECT_EQ(m.Root().ReadFile("/var/quorlo/security.xml"), sSecurity);
+  EXPECT_EQ(vCfgSetting.GetVolumeUnit(), 0u);
+  EXPECT_TRUE(m.Shows("pages/data-nostick"));
+}
+
+// An item runs on the frame after its tap; a stick pulled in between stops it.
+TEST_F(DataPage, StickPulledBeforeTheRunStopsTheItem) {
+  const std::string sStick = "<settings><units><volume>US</volume></units></settings>";
+  ASSERT_TRUE(m.Root().WriteFile("/usb/settings.xml", sStick));
+  const std::string sSettings = m.Root().ReadFile("/var/quorlo/settings.xml");
+  for (uint32_t uItem : {SAVE_SETTINGS, SETTINGS}) {
+    SCOPED_TRACE(uItem);
+    Insert();
+    Open();
+    m.Tap(&Page().GetButton(uItem));
+    ASSERT_NE(Page().GetPending(), 0u);
+    Pull();
+    m.Frame();
+    EXPECT_EQ(Page().GetPending(), 0u);
+    EXPECT_EQ(Text(Page().GetStatus(uItem)),
+              uItem == SETTINGS ? "Update from USB\r\nNot found" : "Save to USB\r\nNot found");
+    EXPECT_EQ(m.Root().ReadFile("/usb/settings.xml"), sStick);
+    EXPECT_EQ(m.Root().ReadFile("/var/quorlo/settings.xml"), sSettings);
+  }
 }
 
 TEST_F(DataPage, SavedSettingsReachTheStick) {
