@@ -315,8 +315,14 @@ void chgtzpg::OnSetZone(void* pPage, uint8_t uStatus) {
     struct tm t = pg.m_tmAccepted;
     t.tm_sec += static_cast<int>(time(nullptr) - pg.m_tAsked);
     t.tm_isdst = -1;
-    const uint64_t uWhen = static_cast<uint64_t>(static_cast<int64_t>(mktime(&t)));
-    sysman::RequestSetClock(static_cast<uint32_t>(uWhen), static_cast<uint32_t>(uWhen >> 32), IgnoreStatus, nullptr);
+    // A time the clock cannot hold (past the end of a 32-bit time_t) is not
+    // set: the clock runs on rather than being thrown back to 1969.
+    int64_t iWhen = 0;
+    if (timezones::LocalToEpoch(t, iWhen)) {
+      const uint64_t uWhen = static_cast<uint64_t>(iWhen);
+      sysman::RequestSetClock(static_cast<uint32_t>(uWhen), static_cast<uint32_t>(uWhen >> 32), IgnoreStatus,
+                              nullptr);
+    }
   }
   navtrail::Back();
 }

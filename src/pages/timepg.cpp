@@ -117,6 +117,23 @@ bool IsNumericAbbreviation(const wchar_t* psz) {
   return true;
 }
 
+// mktime answers -1 both when it fails (a 32-bit time_t ends in 1901 and
+// 2038) and for 23:59:59 on 1969-12-31 in UTC. A conversion counts only when
+// mktime filled in the weekday, which it does on success alone, and the
+// result reads back as the date and time it normalised the fields to.
+bool LocalToEpoch(const struct tm& t, int64_t& iSeconds) {
+  struct tm norm = t;
+  norm.tm_wday = -1;
+  const time_t when = mktime(&norm);
+  struct tm back;
+  if (norm.tm_wday < 0 || !localtime_r(&when, &back)) return false;
+  if (back.tm_year != norm.tm_year || back.tm_mon != norm.tm_mon || back.tm_mday != norm.tm_mday ||
+      back.tm_hour != norm.tm_hour || back.tm_min != norm.tm_min || back.tm_sec != norm.tm_sec)
+    return false;
+  iSeconds = static_cast<int64_t>(when);
+  return true;
+}
+
 }  // namespace timezones
 
 timepg::timepg(myscrnman* pMan)
@@ -343,7 +360,17 @@ void timepg::SetClock() {
   t.tm_min = static_cast<int>(s / 60 % 60);
   t.tm_sec = static_cast<int>(s % 60);
   t.tm_isdst = -1;
-  const uint64_t uWhen = static_cast<uint64_t>(static_cast<int64_t>(mktime(&t)));
+  int64_t iWhen = 0;
+  if (!timezones::LocalToEpoch(t, iWhen)) {
+    // A date the clock cannot hold is refused like a clock the system
+    // manager would not set; the typed date and time stay to be corrected.
+    m_bClockFailed = 1;
+    ShowFailure(m_message, PHRASE_DATE_TIME, vPhraseTable.GetText(PHRASE_WRITE_ERROR));
+    Relayout();
+    m_set.SetState(BTN_NORMAL);
+    return;
+  }
+  const uint64_t uWhen = static_cast<uint64_t>(iWhen);
   if (sysman::RequestSetClock(static_cast<uint32_t>(uWhen), static_cast<uint32_t>(uWhen >> 32), OnSetClock, this))
     m_set.SetState(BTN_HIGHLIGHT);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <time.h>
 
 #include "base/widestr.h"
 #include "cmnctl/dateedit.h"
@@ -48,6 +49,10 @@ uint32_t GetGeneration();
 widestr OffsetText(int32_t iSeconds);
 // A "+" or "-", a digit, then only digits.
 bool IsNumericAbbreviation(const wchar_t* psz);
+// Seconds since the epoch of a local date and time (mktime's rules: fields
+// out of range carry over, a daylight-saving flag of -1 lets the zone
+// decide); false when this system's time_t cannot hold it.
+bool LocalToEpoch(const struct tm& t, int64_t& iSeconds);
 }  // namespace timezones
 
 class timepg : public treelayout {

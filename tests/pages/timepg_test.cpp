@@ -5,6 +5,9 @@
 #include "pages/timepg.h"
 
 #include <gtest/gtest.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include <string>
 
@@ -22,6 +25,26 @@ constexpr uint32_t BRAND = 0, SCREENSAVER = 1;
 
 timepg& Page() { return *static_cast<timepg*>(pages::GetPage(pageid::TIME)); }
 std::string Utf8(const widestr& s) { return s.ToUtf8().c_str(); }
+
+// Local time is UTC while one lives, so the seconds are known.
+class utczone {
+ public:
+  utczone() : m_bHad(getenv("TZ") != nullptr), m_sOld(m_bHad ? getenv("TZ") : "") {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+  }
+  ~utczone() {
+    if (m_bHad)
+      setenv("TZ", m_sOld.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool m_bHad;
+  std::string m_sOld;
+};
 
 class TimePage : public SysmanPage {
  protected:
@@ -112,6 +135,66 @@ TEST_F(TimePage, RefusedClockIsToldAndTheTypedTimeKept) {
   EXPECT_EQ(Page().GetTime().GetSeconds(), uTyped);
 }
 
+// The clock is set only to a date and time this system's time_t can hold:
+// on the 32-bit target that ends in December 1901 and January 2038, and
+// mktime's -1 for a failure is also the true answer for the last second of
+// 1969. A date it cannot hold is refused like a clock the system manager
+// refused, and the typed date and time stay.
+TEST_F(TimePage, ClockIsSetOnlyToATimeTheSystemCanHold) {
+  struct settime {
+    const char* pszDate;  // as shown; typed without the separators
+    const char* pszTime;
+    int64_t iSeconds;  // in UTC
+  };
+  const settime CASES[] = {
+      {"2026-03-14", "09:26:53", 1773480413},   {"1969-12-31", "23:59:59", -1},
+      {"1970-01-01", "00:00:00", 0},            {"2038-01-19", "03:14:07", 2147483647},
+      {"2038-01-19", "03:14:08", 2147483648},   {"2040-01-01", "00:00:00", 2208988800},
+      {"9999-12-31", "23:59:59", 253402300799}, {"1901-12-13", "20:45:52", -2147483647 - 1},
+      {"1901-12-13", "20:45:51", -2147483649},  {"1900-01-01", "00:00:00", -2208988800},
+      {"0000-01-01", "00:00:00", -62167219200},
+  };
+  auto Keys = [](const char* psz) {
+    std::string s = "#";
+    for (; *psz; ++psz)
+      if (*psz >= '0' && *psz <= '9') s += *psz;
+    return s + "=";
+  };
+  utczone utc;
+  Open();
+  for (const settime& c : CASES) {
+    SCOPED_TRACE(std::string(c.pszDate) + " " + c.pszTime);
+    const bool bHeld = sizeof(time_t) == 8 || (c.iSeconds >= INT32_MIN && c.iSeconds <= INT32_MAX);
+    m.Tap(&Page().GetDate());
+    m.Type(Keys(c.pszDate).c_str());
+    m.Type(Keys(c.pszTime).c_str());
+    m_peer.ClearReceived();
+    m.Tap(&Page().GetSet());
+    Pump(3);
+    const sysmansim::packet* pSet = nullptr;
+    for (const sysmansim::packet& p : m_peer.Received())
+      if (p.m_uType == sysman::SYSMAN_SETCLOCK) pSet = &p;
+    if (bHeld) {
+      ASSERT_NE(pSet, nullptr);
+      ASSERT_EQ(pSet->m_fields.size(), 1u);
+      ASSERT_EQ(pSet->m_fields[0].size(), 8u);
+      uint64_t u = 0;
+      for (size_t k = 8; k-- > 0;) u = u << 8 | pSet->m_fields[0][k];
+      EXPECT_EQ(static_cast<int64_t>(u), c.iSeconds);
+      EXPECT_FALSE(Page().GetMessage().IsVisible());
+    } else {
+      EXPECT_EQ(pSet, nullptr);
+      ASSERT_TRUE(Page().GetMessage().IsVisible());
+      EXPECT_EQ(Utf8(Page().GetMessage().GetText()), "Date & Time: Error writing files");
+      EXPECT_EQ(Page().GetMessage().GetTextColour(), 0xFFFF0000u);
+      EXPECT_EQ(Page().GetSet().GetState(), BTN_NORMAL);
+      m.Wait(1100);
+      EXPECT_EQ(Utf8(Page().GetDate().GetText()), c.pszDate);
+      EXPECT_EQ(Utf8(Page().GetTime().GetText()), c.pszTime);
+    }
+  }
+}
+
 TEST_F(TimePage, ZoneListWithoutReplyIsTold) {
   m_peer.ClearReply(sysman::SYSMAN_ZONELIST);
   Open();
@@ -134,6 +217,37 @@ TEST(TimeZones, OffsetTextsAndAbbreviations) {
   EXPECT_FALSE(timezones::IsNumericAbbreviation(L"IST"));
   EXPECT_FALSE(timezones::IsNumericAbbreviation(L"+"));
   EXPECT_FALSE(timezones::IsNumericAbbreviation(L"+5a"));
+}
+
+// The zone chooser converts the time of its Accept plus the seconds the
+// switch took: seconds past 59 carry over, and the end of time_t is found
+// there too.
+TEST(TimeZones, LocalTimesCarryOverAndEndWithTheirTimeT) {
+  struct conversion {
+    int iYear, iMon, iDay, iHour, iMin, iSec;
+    int64_t iSeconds;  // in UTC
+  };
+  const conversion CASES[] = {
+      {2026, 3, 14, 23, 59, 75, 1773532815},  {1969, 12, 31, 23, 58, 119, -1},
+      {2038, 1, 19, 3, 12, 127, 2147483647},  {2038, 1, 19, 3, 12, 128, 2147483648},
+  };
+  utczone utc;
+  for (const conversion& c : CASES) {
+    struct tm t = {};
+    t.tm_year = c.iYear - 1900;
+    t.tm_mon = c.iMon - 1;
+    t.tm_mday = c.iDay;
+    t.tm_hour = c.iHour;
+    t.tm_min = c.iMin;
+    t.tm_sec = c.iSec;
+    t.tm_isdst = -1;
+    const bool bHeld = sizeof(time_t) == 8 || (c.iSeconds >= INT32_MIN && c.iSeconds <= INT32_MAX);
+    int64_t iGot = 12345;
+    EXPECT_EQ(timezones::LocalToEpoch(t, iGot), bHeld) << c.iSeconds;
+    if (bHeld) {
+      EXPECT_EQ(iGot, c.iSeconds);
+    }
+  }
 }
 
 }  // namespace
