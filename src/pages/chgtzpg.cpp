@@ -65,20 +65,34 @@ bool IntKey(sysman::protocoltzlist* pTable, int r, uint32_t uCol, int32_t& i) {
   return true;
 }
 
-// a before b by the first key both have and on which they differ.
+// a before b by the first key on which they differ. A row that lacks a key
+// (a cell missing, a sort value that is not a number) goes after one that
+// has it, and the table row decides between rows equal in every key: the
+// order is total, as std::sort needs (with anything less it may run past
+// the rows).
 bool Before(uint32_t a, uint32_t b) {
   sysman::protocoltzlist* pTable = Table();
   const int ra = static_cast<int>(a), rb = static_cast<int>(b);
-  float fa, fb;
-  if (!vTz.m_bNoColumn5 && SortKey(pTable, ra, fa) && SortKey(pTable, rb, fb) && fa != fb) return fa < fb;
+  if (!vTz.m_bNoColumn5) {
+    float fa = 0.0f, fb = 0.0f;
+    const bool bA = SortKey(pTable, ra, fa), bB = SortKey(pTable, rb, fb);
+    if (bA != bB) return bA;
+    if (bA && fa != fb) return fa < fb;
+  }
   for (uint32_t uCol : {COL_OFFSET, COL_WINTER, COL_SUMMER}) {
-    int32_t ia, ib;
-    if (IntKey(pTable, ra, uCol, ia) && IntKey(pTable, rb, uCol, ib) && ia != ib) return ia < ib;
+    int32_t ia = 0, ib = 0;
+    const bool bA = IntKey(pTable, ra, uCol, ia), bB = IntKey(pTable, rb, uCol, ib);
+    if (bA != bB) return bA;
+    if (bA && ia != ib) return ia < ib;
   }
   const wchar_t *pa = nullptr, *pb = nullptr;
-  if (pTable->GetStringCell(ra, COL_NAME, &pa) && pTable->GetStringCell(rb, COL_NAME, &pb) && pa && pb)
-    return wcscmp(pa, pb) < 0;
-  return false;
+  const bool bA = pTable->GetStringCell(ra, COL_NAME, &pa) && pa, bB = pTable->GetStringCell(rb, COL_NAME, &pb) && pb;
+  if (bA != bB) return bA;
+  if (bA) {
+    const int iCmp = wcscmp(pa, pb);
+    if (iCmp != 0) return iCmp < 0;
+  }
+  return a < b;
 }
 
 void BuildZoneRows(const widestr& sRegion) {
