@@ -176,6 +176,16 @@ void radio::PlaceOption(uint32_t i, int32_t x, int32_t y) {
                         anchor::TOPLEFT);
 }
 
+void radio::UnpagedContent(int32_t* piW, int32_t* piH) const {
+  const int32_t g = static_cast<int32_t>(m_pMan->GetDesc().m_uGap);
+  const int32_t l = static_cast<int32_t>(OptL());
+  const int32_t t = static_cast<int32_t>(OptT());
+  const int32_t n = static_cast<int32_t>(m_avpButtons.size());
+  const bool bCol = m_uStacking == 1;
+  *piW = bCol ? l : n * (g + l) - g;
+  *piH = bCol ? n * (g + t) - g : t;
+}
+
 void radio::Layout() {
   if (m_bPaging) {
     LayoutPaging();
@@ -189,8 +199,8 @@ void radio::Layout() {
   m_arrow1.SetState(BTN_HIDDEN);
   m_uPage = m_uLastPage = m_uLastPageOffset = 0;
   const bool bCol = m_uStacking == 1;
-  const int32_t cw = bCol ? l : n * (g + l) - g;
-  const int32_t ch = bCol ? n * (g + t) - g : t;
+  int32_t cw, ch;
+  UnpagedContent(&cw, &ch);
   const int32_t f = m_bFramed ? g : 0;
   ResizeKeepingTopLeft(cw + 2 * f, ch + 2 * f);
   geom::SetRectInParent(m_uOrient, &m_viewport, f, f, cw, ch, anchor::TOPLEFT);
@@ -199,15 +209,43 @@ void radio::Layout() {
   Invalidate();
 }
 
-// The grid pages along P (logical x for a row radio, y for a column one);
-// options of one grid column lie across it along Q.
+void radio::SetMinSize(uint32_t uW, uint32_t uH) {
+  const bool bSwap = (m_uOrient & orient::SWAP) != 0;
+  const uint32_t w = bSwap ? m_rc.h : m_rc.w;
+  const uint32_t h = bSwap ? m_rc.w : m_rc.h;
+  if (w >= uW && h >= uH) return;
+  ResizeKeepingTopLeft(static_cast<int32_t>(w > uW ? w : uW), static_cast<int32_t>(h > uH ? h : uH));
+  if (m_bPaging) Layout();
+  Invalidate();
+}
+
+void radio::GetPreferredSize(uint32_t* puW, uint32_t* puH) const {
+  const int32_t f = m_bFramed ? static_cast<int32_t>(m_pMan->GetDesc().m_uGap) : 0;
+  int32_t cw, ch;
+  UnpagedContent(&cw, &ch);
+  *puW = static_cast<uint32_t>(cw + 2 * f);
+  *puH = static_cast<uint32_t>(ch + 2 * f);
+}
+
+void radio::GetOptionSize(uint32_t* puL, uint32_t* puT) const {
+  *puL = OptL();
+  *puT = OptT();
+}
+
+// The options fill lines along P (logical x for a row radio, y for a
+// column one); lines lie one after the other along Q. With page across the
+// grid fills each column across the lines first and pages along P;
+// otherwise each line is filled to its capacity and the grid pages by
+// lines along Q.
 void radio::LayoutPaging() {
   const bool bCol = m_uStacking == 1;
+  const bool bAcross = m_bPageAcross != 0;
   const int32_t g = static_cast<int32_t>(m_pMan->GetDesc().m_uGap);
   const int32_t f = m_bFramed ? g : 0;
   const int32_t a = static_cast<int32_t>(bCol ? OptT() : OptL());  // along P
   const int32_t b = static_cast<int32_t>(bCol ? OptL() : OptT());  // along Q
   const int32_t cp = static_cast<int32_t>(bCol ? m_pMan->GetCellY(m_uOrient) : m_pMan->GetCellX(m_uOrient));
+  const int32_t cq = static_cast<int32_t>(bCol ? m_pMan->GetCellX(m_uOrient) : m_pMan->GetCellY(m_uOrient));
   const uint32_t n = static_cast<uint32_t>(m_avpButtons.size());
   // Logical extents of the radio, grown to the least that pages.
   const bool bSwap = (m_uOrient & orient::SWAP) != 0;
@@ -220,50 +258,92 @@ void radio::LayoutPaging() {
   ResizeKeepingTopLeft(w, h);
   const int32_t clientP = rp - 2 * f;
   const int32_t clientQ = rq - 2 * f;
-  const uint32_t m = static_cast<uint32_t>((g + clientP) / (g + a));
+  uint32_t m = static_cast<uint32_t>((g + clientP) / (g + a));
+  if (m < 1) m = 1;
   const uint32_t r = static_cast<uint32_t>((g + clientQ) / (g + b));
-  uint32_t lines = CeilDiv(n, m ? m : 1);
-  if (lines < 1) lines = 1;
+  const uint32_t lines = n ? CeilDiv(n, m) : 1;
   auto setLogical = [&](control* pCtl, int32_t p, int32_t q, int32_t lp, int32_t lq) {
     geom::SetRectInParent(m_uOrient, pCtl, bCol ? q : p, bCol ? p : q, bCol ? lq : lp, bCol ? lp : lq, anchor::TOPLEFT);
   };
-  if (r >= lines) {
-    const uint32_t k = CeilDiv(n, lines);
+  // Option i in grid column i / uAcross, line i % uAcross (page across),
+  // or in line i / uAcross at i % uAcross along it.
+  auto placeAll = [&](uint32_t uAcross) {
     for (uint32_t i = 0; i < n; ++i) {
-      const int32_t p = (g + a) * static_cast<int32_t>(i / lines);
-      const int32_t q = (g + b) * static_cast<int32_t>(i % lines);
+      const uint32_t uCol = bAcross ? i / uAcross : i % uAcross;
+      const uint32_t uLine = bAcross ? i % uAcross : i / uAcross;
+      const int32_t p = (g + a) * static_cast<int32_t>(uCol);
+      const int32_t q = (g + b) * static_cast<int32_t>(uLine);
       PlaceOption(i, bCol ? q : p, bCol ? p : q);
     }
+  };
+  if (r >= lines) {
+    const uint32_t k = bAcross ? CeilDiv(n, lines) : (n < m ? n : m);
+    placeAll(bAcross ? lines : m);
     setLogical(&m_viewport, f, f, static_cast<int32_t>(k) * (g + a) - g, static_cast<int32_t>(lines) * (g + b) - g);
     m_arrow0.SetState(BTN_HIDDEN);
     m_arrow1.SetState(BTN_HIDDEN);
-    m_uAcross = lines;
-    m_uVisible = k;
+    m_uAcross = bAcross ? lines : m;
+    m_uVisible = bAcross ? k : lines;
     m_uPage = m_uLastPage = m_uLastPageOffset = 0;
     geom::PlaceInParent(m_uOrient, &m_anchor, 0, 0, anchor::TOPLEFT);
     Invalidate();
     return;
   }
-  const int32_t v = (g + clientP - 2 * (g + cp)) / (g + a);
-  m_uAcross = r ? r : 1;
-  m_uVisible = static_cast<uint32_t>(v > 0 ? v : 1);
-  for (uint32_t i = 0; i < n; ++i) {
-    const int32_t p = (g + a) * static_cast<int32_t>(i / m_uAcross);
-    const int32_t q = (g + b) * static_cast<int32_t>(i % m_uAcross);
-    PlaceOption(i, bCol ? q : p, bCol ? p : q);
+  // Arrows and viewport, in logical P/Q terms; the arrows point along the
+  // paging axis.
+  int32_t iViewP, iViewQ, iViewAtP;
+  uint32_t k;  // columns (page across) or lines in all
+  bool bPageAlongP;
+  if (bAcross) {
+    // Columns of r options; the arrows at both ends of the rows, cp long and
+    // as thick as the viewport.
+    const int32_t v = (g + clientP - 2 * (g + cp)) / (g + a);
+    m_uAcross = r ? r : 1;
+    m_uVisible = static_cast<uint32_t>(v > 0 ? v : 1);
+    k = CeilDiv(n, m_uAcross);
+    iViewQ = static_cast<int32_t>(m_uAcross) * (g + b) - g;
+    setLogical(&m_arrow0, f, f, cp, iViewQ);
+    setLogical(&m_arrow1, f + clientP - cp, f, cp, iViewQ);
+    iViewAtP = f + g + cp;
+    iViewP = clientP - 2 * (g + cp);
+    bPageAlongP = true;
+  } else if (r >= 2) {
+    // Full lines; the arrows side by side, one cell each, in a row after
+    // the lines in view.
+    const int32_t v = (clientQ - cq) / (g + b);
+    m_uAcross = m;
+    m_uVisible = static_cast<uint32_t>(v > 0 ? v : 1);
+    k = lines;
+    iViewQ = static_cast<int32_t>(m_uVisible) * (g + b) - g;
+    iViewAtP = f;
+    iViewP = static_cast<int32_t>(m) * (g + a) - g;
+    setLogical(&m_arrow0, f, f + iViewQ + g, cp, cq);
+    setLogical(&m_arrow1, f + cp + g, f + iViewQ + g, cp, cq);
+    bPageAlongP = false;
+  } else {
+    // One line in view, shortened by an arrow cell at each end.
+    uint32_t m1 = static_cast<uint32_t>((g + clientP - 2 * (g + cp)) / (g + a));
+    if (m1 < 1) m1 = 1;
+    m_uAcross = m1;
+    m_uVisible = 1;
+    k = CeilDiv(n, m1);
+    iViewQ = b;
+    setLogical(&m_arrow0, f, f, cp, iViewQ);
+    setLogical(&m_arrow1, f + clientP - cp, f, cp, iViewQ);
+    iViewAtP = f + g + cp;
+    iViewP = clientP - 2 * (g + cp);
+    bPageAlongP = false;
   }
-  const uint32_t k = CeilDiv(n, m_uAcross);
-  const int32_t iViewQ = static_cast<int32_t>(m_uAcross) * (g + b) - g;
-  setLogical(&m_arrow0, f, f, cp, iViewQ);
-  setLogical(&m_arrow1, f + clientP - cp, f, cp, iViewQ);
-  const int32_t iViewP = clientP - 2 * (g + cp);
-  setLogical(&m_viewport, f + g + cp, f, iViewP, iViewQ);
-  const uint32_t v0 = bCol ? m_uOrient : (m_uOrient ^ 4);
+  placeAll(m_uAcross);
+  setLogical(&m_viewport, iViewAtP, f, iViewP, iViewQ);
+  const bool bPageX = bPageAlongP != bCol;  // paging along logical x
+  const uint32_t v0 = bPageX ? (m_uOrient ^ 4) : m_uOrient;
   const uint32_t v1 = (v0 & 4) ? (v0 ^ 1) : (v0 ^ 2);
   m_arrow0.SetImage(genimg::Lookup(genimg::ARROW, v0, &m_pMan->GetDesc()));
   m_arrow1.SetImage(genimg::Lookup(genimg::ARROW, v1, &m_pMan->GetDesc()));
   m_uLastPage = k > m_uVisible ? k - m_uVisible : 0;
-  const int64_t iOff = static_cast<int64_t>(k) * (g + a) - g - iViewP;
+  const int32_t iPitch = bPageAlongP ? g + a : g + b;
+  const int64_t iOff = static_cast<int64_t>(k) * iPitch - g - (bPageAlongP ? iViewP : iViewQ);
   m_uLastPageOffset = iOff > 0 ? static_cast<uint32_t>(iOff) : 0;
   m_arrow0.SetState(BTN_NORMAL);
   m_arrow1.SetState(BTN_NORMAL);
@@ -275,11 +355,14 @@ void radio::LayoutPaging() {
 void radio::ShowPage(uint32_t uPage) {
   if (uPage > m_uLastPage) uPage = m_uLastPage;
   const bool bCol = m_uStacking == 1;
+  const bool bAcross = m_bPageAcross != 0;
   const int32_t g = static_cast<int32_t>(m_pMan->GetDesc().m_uGap);
-  const int32_t a = static_cast<int32_t>(bCol ? OptT() : OptL());
+  // One step is a grid column with page across, a line otherwise.
+  const int32_t iPitch = g + static_cast<int32_t>(bCol == bAcross ? OptT() : OptL());
   const int32_t iOff = uPage == m_uLastPage && uPage ? static_cast<int32_t>(m_uLastPageOffset)
-                                                     : (a + g) * static_cast<int32_t>(uPage);
-  geom::PlaceInParent(m_uOrient, &m_anchor, bCol ? 0 : -iOff, bCol ? -iOff : 0, anchor::TOPLEFT);
+                                                     : iPitch * static_cast<int32_t>(uPage);
+  const bool bPageX = bAcross != bCol;
+  geom::PlaceInParent(m_uOrient, &m_anchor, bPageX ? -iOff : 0, bPageX ? 0 : -iOff, anchor::TOPLEFT);
   if (m_arrow0.GetState() != BTN_HIDDEN) {
     m_arrow0.SetState(uPage == 0 ? BTN_DISABLED : BTN_NORMAL);
     m_arrow1.SetState(uPage == m_uLastPage ? BTN_DISABLED : BTN_NORMAL);

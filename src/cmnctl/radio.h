@@ -50,7 +50,8 @@ class radio : public control {
   // A g-wide frame around the options.
   void SetFramed(bool bFramed);
   void SetPaging(bool bPaging);
-  // Paging grids fill columns first and page by columns.
+  // Paging grids fill columns first and page by columns; without it they
+  // fill lines one after the other and page by lines.
   void SetPageAcross(bool bAcross);
   // 1: options in a column; otherwise in a row.
   void SetStacking(uint32_t uStacking);
@@ -58,6 +59,15 @@ class radio : public control {
   // Every option w x h screen pixels instead of three cells by one.
   void SetItemSize(uint32_t uW, uint32_t uH);
   void ResetItemSize();
+  // Grows the radio, keeping its logical top-left, to at least w x h
+  // (logical); a paging radio lays itself out in the larger room, any other
+  // keeps its options and takes its own size again at its next layout.
+  void SetMinSize(uint32_t uW, uint32_t uH);
+  // The logical size that shows every option without paging: the row or
+  // column of all options, with the frame.
+  void GetPreferredSize(uint32_t* puW, uint32_t* puH) const;
+  // The logical size of one option.
+  void GetOptionSize(uint32_t* puL, uint32_t* puT) const;
   void ShowPage(uint32_t uPage);
   void EnsureVisible(uint32_t uIdx);
 
@@ -79,6 +89,8 @@ class radio : public control {
  private:
   void Layout();
   void LayoutPaging();
+  // Logical size of the row or column of every option, frame excluded.
+  void UnpagedContent(int32_t* piW, int32_t* piH) const;
   // Logical option size.
   uint32_t OptL() const;
   uint32_t OptT() const;
@@ -98,8 +110,8 @@ class radio : public control {
   uint32_t m_uPage;
   uint32_t m_uLastPage;
   uint32_t m_uLastPageOffset;
-  uint32_t m_uAcross;   // lines (rows of a row radio) a page holds
-  uint32_t m_uVisible;  // columns a page shows
+  uint32_t m_uAcross;   // options of one paging step: a grid column with page across, else a line
+  uint32_t m_uVisible;  // steps a page shows
   uint8_t m_bFramed;
   uint8_t m_bPaging;
   uint8_t m_bPageAcross;

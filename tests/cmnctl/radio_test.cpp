@@ -116,6 +116,150 @@ TEST(Radio, APagingGridThatFitsHasNoArrows) {
   EXPECT_EQ(R(f.group.GetRect()), (std::vector<int>{0, 0, 252, 50}));
 }
 
+// Paging grids of 150 x 50 options (gap 1, cells 50), not framed. With
+// page across the grid fills each column first and pages by columns;
+// without, each line is filled to its capacity and the grid pages by lines,
+// with the two arrows side by side in a row below the lines in view when
+// the room holds two lines, else one at each end of the one line.
+TEST(Radio, PagingLayoutFollowsTheFillingOrder) {
+  using V = std::vector<int>;
+  struct row {
+    const char* pszCase;
+    uint32_t uStacking;
+    bool bAcross;
+    uint32_t n;
+    rect rRoom;
+    uint32_t uProbe;  // an option whose rect is checked
+    V vProbe;         // its rect in the content
+    V vViewport;
+    V vArrow0, vArrow1;  // empty: hidden
+    uint32_t uLastPage;
+    uint32_t uSelectPage;  // the page that Select(uProbe) shows
+    V vAnchor;             // the content's place there
+  } const aRows[] = {
+      {"fits, across", 0, true, 8, {0, 0, 1024, 110}, 5, {302, 51, 150, 50}, {0, 0, 603, 101}, {}, {}, 0, 0, {0, 0}},
+      {"fits, lines", 0, false, 8, {0, 0, 1024, 110}, 5, {755, 0, 150, 50}, {0, 0, 905, 101}, {}, {}, 0, 0, {0, 0}},
+      {"fits, lines: the second line", 0, false, 8, {0, 0, 1024, 110}, 7, {151, 51, 150, 50}, {0, 0, 905, 101},
+       {}, {}, 0, 0, {0, 0}},
+      {"pages, across", 0, true, 32, {0, 0, 1024, 110}, 13, {906, 51, 150, 50}, {51, 0, 922, 101}, {0, 0, 50, 101},
+       {974, 0, 50, 101}, 10, 1, {-151, 0}},
+      {"pages, lines: arrows side by side below", 0, false, 32, {0, 0, 1024, 110}, 13, {151, 102, 150, 50},
+       {0, 0, 905, 50}, {0, 51, 50, 50}, {51, 51, 50, 50}, 5, 2, {0, -102}},
+      {"pages, lines: the last line flush", 0, false, 32, {0, 0, 1024, 110}, 31, {151, 255, 150, 50},
+       {0, 0, 905, 50}, {0, 51, 50, 50}, {51, 51, 50, 50}, 5, 5, {0, -255}},
+      {"pages, one line: an arrow at each end", 0, false, 32, {0, 0, 1024, 60}, 13, {151, 102, 150, 50},
+       {51, 0, 922, 50}, {0, 0, 50, 50}, {974, 0, 50, 50}, 5, 2, {0, -102}},
+      {"pages, one line, across", 0, true, 32, {0, 0, 1024, 60}, 13, {1963, 0, 150, 50}, {51, 0, 922, 50},
+       {0, 0, 50, 50}, {974, 0, 50, 50}, 26, 8, {-8 * 151, 0}},
+      {"column, fits, across", 1, true, 8, {0, 0, 400, 300}, 5, {151, 102, 150, 50}, {0, 0, 301, 203}, {}, {}, 0, 0,
+       {0, 0}},
+      {"column, fits, lines", 1, false, 8, {0, 0, 400, 300}, 5, {151, 0, 150, 50}, {0, 0, 301, 254}, {}, {}, 0, 0,
+       {0, 0}},
+      {"column, pages, lines: arrows side by side after", 1, false, 12, {0, 0, 400, 300}, 11, {302, 51, 150, 50},
+       {0, 0, 301, 254}, {302, 0, 50, 50}, {302, 51, 50, 50}, 1, 1, {-151, 0}},
+  };
+  for (const row& t : aRows) {
+    SCOPED_TRACE(t.pszCase);
+    fixture f;
+    f.group.SetOptionCount(t.n);
+    f.group.SetStacking(t.uStacking);
+    f.group.SetFramed(false);
+    f.group.SetPageAcross(t.bAcross);
+    f.group.SetPaging(true);
+    f.group.SetRect(t.rRoom);
+    EXPECT_EQ(R(f.group.GetOption(t.uProbe)->GetRect()), t.vProbe);
+    EXPECT_EQ(R(f.group.GetViewport()->GetRect()), t.vViewport);
+    EXPECT_EQ(f.group.GetArrow(0).IsVisible(), !t.vArrow0.empty());
+    if (!t.vArrow0.empty()) {
+      EXPECT_EQ(R(f.group.GetArrow(0).GetRect()), t.vArrow0);
+      EXPECT_EQ(R(f.group.GetArrow(1).GetRect()), t.vArrow1);
+    }
+    EXPECT_EQ(f.group.GetLastPage(), t.uLastPage);
+    f.group.Select(t.uProbe);
+    EXPECT_EQ(f.group.GetPage(), t.uSelectPage);
+    const rect& a = f.group.GetAnchor()->GetRect();
+    EXPECT_EQ((V{a.x, a.y}), t.vAnchor);
+  }
+}
+
+// Paging by lines: the arrows step one line; the first and the last line
+// disable the arrow that points past them.
+TEST(Radio, PagingByLinesStepsOneLine) {
+  uiphrases texts;
+  uidriver ui;
+  fixture f;
+  ui.SetRoot(&f.root);
+  f.group.SetOptionCount(32);
+  f.group.SetFramed(false);
+  f.group.SetPaging(true);
+  f.group.SetRect({0, 0, 1024, 110});
+  EXPECT_EQ(f.group.GetArrow(0).GetState(), BTN_DISABLED);
+  ui.Tap(&f.group.GetArrow(1));
+  EXPECT_EQ(f.group.GetPage(), 1u);
+  EXPECT_EQ(f.group.GetAnchor()->GetRect().y, -51);
+  ui.Tap(f.group.GetOption(8));  // line 1, in view
+  EXPECT_EQ(f.group.GetSelection(), 8u);
+  for (int i = 0; i < 6; ++i) ui.Tap(&f.group.GetArrow(1));
+  EXPECT_EQ(f.group.GetPage(), 5u);
+  EXPECT_EQ(f.group.GetArrow(1).GetState(), BTN_DISABLED);
+  f.group.SetPageAcross(true);  // laid out again by columns
+  EXPECT_EQ(f.group.GetLastPage(), 10u);
+  EXPECT_EQ(R(f.group.GetOption(8)->GetRect()), (std::vector<int>{4 * 151, 0, 150, 50}));
+}
+
+// The sizes a parent may ask for and the least size it may give, in
+// logical terms: a portrait radio reports them unturned.
+TEST(Radio, PreferredAndMinimumSizes) {
+  struct row {
+    uint32_t uOrient, uStacking;
+    bool bFramed, bPaging;
+    std::vector<int> vPreferred;
+    std::vector<int> vAfterMin;  // the screen size after SetMinSize (700, 60)
+  } const aRows[] = {
+      {0, 0, true, false, {605, 52}, {700, 60}},
+      {0, 1, false, false, {150, 203}, {700, 203}},
+      {5, 0, true, false, {605, 52}, {60, 700}},
+      {0, 0, false, true, {603, 50}, {700, 60}},
+  };
+  for (const row& t : aRows) {
+    SCOPED_TRACE(testing::Message() << t.uOrient << " " << t.uStacking << " " << t.bPaging);
+    cmnctl::screenman man(TestScrnDesc(), t.uOrient);
+    noterec root;
+    radio group(&man, t.uOrient, &root, 4);
+    group.SetOptionCount(4);
+    group.SetStacking(t.uStacking);
+    group.SetFramed(t.bFramed);
+    group.SetPaging(t.bPaging);
+    group.SetRect({20, 30, 10, 10});
+    uint32_t uW = 0, uH = 0;
+    group.GetPreferredSize(&uW, &uH);
+    EXPECT_EQ((std::vector<int>{static_cast<int>(uW), static_cast<int>(uH)}), t.vPreferred);
+    group.GetOptionSize(&uW, &uH);
+    EXPECT_EQ((std::vector<int>{static_cast<int>(uW), static_cast<int>(uH)}), (std::vector<int>{150, 50}));
+    const rect rBefore = group.GetRect();
+    group.SetMinSize(10, 10);  // already larger: unchanged
+    EXPECT_EQ(R(group.GetRect()), R(rBefore));
+    point qBefore, qAfter;
+    geom::AnchorPoint(&qBefore, t.uOrient, &rBefore, anchor::TOPLEFT);
+    group.SetMinSize(700, 60);
+    const rect& rAfter = group.GetRect();
+    EXPECT_EQ((std::vector<int>{static_cast<int>(rAfter.w), static_cast<int>(rAfter.h)}), t.vAfterMin);
+    geom::AnchorPoint(&qAfter, t.uOrient, &rAfter, anchor::TOPLEFT);  // kept
+    EXPECT_EQ((std::vector<int>{qAfter.x, qAfter.y}), (std::vector<int>{qBefore.x, qBefore.y}));
+  }
+  // A paging radio lays itself out in the room it grew to.
+  fixture f;
+  f.group.SetOptionCount(32);
+  f.group.SetFramed(false);
+  f.group.SetPageAcross(true);
+  f.group.SetPaging(true);
+  f.group.SetRect({0, 0, 10, 10});
+  EXPECT_EQ(R(f.group.GetRect()), (std::vector<int>{0, 0, 252, 50}));
+  f.group.SetMinSize(1024, 110);
+  EXPECT_EQ(f.group.GetLastPage(), 10u);
+  EXPECT_EQ(R(f.group.GetViewport()->GetRect()), (std::vector<int>{51, 0, 922, 101}));
+}
+
 TEST(Radio, ATextChangeIsToldWithItsIndex) {
   fixture f;
   f.group.SetOptionCount(3);
