@@ -311,8 +311,21 @@ void controlstack::MarkRemoval(control* pChild, int iFrom) {
     if (m_apChildren[j]->m_pParent == pChild) MarkRemoval(m_apChildren[j], j);
 }
 
-void controlstack::DropMarked() {
+bool controlstack::IsMarked(const control* pEntry, int32_t iBelow) const {
+  for (int32_t i = 0; i < iBelow; ++i)
+    if (m_apChildren[i] == pEntry) return m_aiScratch[i] != 0;
+  return false;
+}
+
+void controlstack::DropMarked(int32_t iOld) {
+  // The drawing order only loses the dropped entries: entries of equal z
+  // stay in the order the last frames drew them, and entries a move to this
+  // same stack appended (beyond iOld) stay last.
   int32_t n = 0;
+  for (int32_t j = 0; j < iOld; ++j)
+    if (!IsMarked(m_apOrder[j], iOld)) m_apOrder[n++] = m_apOrder[j];
+  for (int32_t j = iOld; j < m_iCount; ++j) m_apOrder[n++] = m_apOrder[j];
+  n = 0;
   for (int32_t i = 0; i < m_iCount; ++i) {
     if (m_aiScratch[i]) continue;
     m_apChildren[n] = m_apChildren[i];
@@ -320,7 +333,6 @@ void controlstack::DropMarked() {
     ++n;
   }
   m_iCount = n;
-  memcpy(m_apOrder, m_apChildren, sizeof(control*) * static_cast<uint32_t>(n));
 }
 
 void controlstack::RemoveChild(control* pChild) {
@@ -331,7 +343,7 @@ void controlstack::RemoveChild(control* pChild) {
     m_apChildren[i]->AddDrawnArea(m_arcDirty);
     m_apChildren[i]->m_pParent = nullptr;
   }
-  DropMarked();
+  DropMarked(m_iCount);
   for (uint32_t b = 0; b < 3; ++b) gfx::IntersectRect(m_arcDirty[b], m_aDrawn[b].m_rc);
 }
 
@@ -346,7 +358,7 @@ void controlstack::MoveChild(control* pChild, controlstack* pTo) {
     for (int32_t i = 0; i < m_iCount; ++i)
       if (m_aiScratch[i]) m_apChildren[i]->AddDrawnArea(m_arcDirty);
   }
-  DropMarked();
+  DropMarked(iOldCount);
 }
 
 void controlstack::AddDrawnArea(rect arcOut[3]) {

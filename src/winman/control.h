@@ -193,9 +193,12 @@ class controlstack : public control {
   friend class controlrendereractual;
   void Grow();
   void ClearMarks();
-  // Drops the marked entries (compacting the rest in order) and restarts
-  // the z order from insertion order.
-  void DropMarked();
+  // Whether the entry, looked up among the first iBelow, is marked.
+  bool IsMarked(const control* pEntry, int32_t iBelow) const;
+  // Drops the marked entries among the first iOld, compacting the rest in
+  // order; the drawing order keeps its own order without them, and entries
+  // appended since (beyond iOld) stay last.
+  void DropMarked(int32_t iOld);
   void SortByZ(uint32_t uBuffer);
   bool HitTestable(const control* pEntry) const;
   int OfferPress(gestureevent* pEvent, control* pEntry);

@@ -190,6 +190,43 @@ TEST_F(RenderPass, FlatStacksDrawByZAndKeepTheOrderOfEqualZ) {
   EXPECT_EQ(order, (std::vector<std::string>{"d", "c", "b", "a"}));
 }
 
+// Two overlapping entries of equal z, in the order a z change left them:
+// removing or moving out a third entry keeps that order, so a later repaint
+// of either draws them as the screen shows them.
+TEST_F(RenderPass, EqualZKeepsItsOrderAcrossRemovals) {
+  struct step {
+    const char* pszCase;
+    void (*pfnRemove)(controlstack& page, control& other, controlstack& elsewhere);
+  } const STEPS[] = {
+      {"removed", [](controlstack& page, control& other, controlstack&) { page.RemoveChild(&other); }},
+      {"moved to another stack", [](controlstack&, control& other, controlstack& elsewhere) { other.SetParent(&elsewhere); }},
+      {"moved to the end of its own stack", [](controlstack& page, control& other, controlstack&) {
+         page.MoveChild(&other, &page);
+       }},
+  };
+  for (const step& t : STEPS) {
+    SCOPED_TRACE(t.pszCase);
+    controlstack elsewhere(nullptr, false, {0, 0, 10, 10});
+    probectl a(&m_page, {10, 10, 40, 40}, 0xFFFF0000);
+    probectl b(&m_page, {30, 30, 40, 40}, 0xFF00FF00);
+    probectl other(&m_page, {150, 10, 20, 20}, 0xFF0000FF);
+    Settle();
+    EXPECT_EQ(Pixel(40, 40), 0xFF00FF00u);  // b, added later, on top
+    a.SetZ(1);
+    Settle();
+    a.SetZ(0);  // equal again: a stays on top
+    Settle();
+    EXPECT_EQ(Pixel(40, 40), 0xFFFF0000u);
+    t.pfnRemove(m_page, other, elsewhere);
+    Settle();
+    b.Invalidate();
+    Settle();
+    EXPECT_EQ(Pixel(40, 40), 0xFFFF0000u);
+    EXPECT_EQ(m_page.GetOrdered(0), &b);
+    EXPECT_EQ(m_page.GetOrdered(1), &a);
+  }
+}
+
 TEST_F(RenderPass, TreeStacksDrawEachControlBeforeItsDependants) {
   std::vector<std::string> order;
   struct namedctl : probectl {
