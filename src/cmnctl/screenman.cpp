@@ -134,6 +134,18 @@ void screenman::RequestLayout() {
   m_iLayoutDepth = 0;
 }
 
+bool screenman::NextOrder(uint32_t uSide, bool bFirst, uint32_t* puOrder) const {
+  bool bFound = false;
+  uint32_t uNext = 0;
+  for (const panelentry& e : m_vPanels) {
+    if (e.m_uSide != uSide || (!bFirst && e.m_uOrder <= *puOrder)) continue;
+    if (!bFound || e.m_uOrder < uNext) uNext = e.m_uOrder;
+    bFound = true;
+  }
+  if (bFound) *puOrder = uNext;
+  return bFound;
+}
+
 rect screenman::Walk(bool bPredict, keypad* pOnly, uint32_t uFlags, uint32_t uCustomKeys) {
   rect r;
   GetScreenRect(&r);
@@ -142,12 +154,13 @@ rect screenman::Walk(bool bPredict, keypad* pOnly, uint32_t uFlags, uint32_t uCu
   static const uint32_t SIDES_PLAIN[4] = {side::LEFT, side::RIGHT, side::TOP, side::BOTTOM};
   static const uint32_t SIDES_SWAPPED[4] = {side::TOP, side::BOTTOM, side::LEFT, side::RIGHT};
   const uint32_t* puSides = Swapped(m_uOrient) ? SIDES_SWAPPED : SIDES_PLAIN;
-  uint32_t uMaxOrder = 0;
-  for (const panelentry& e : m_vPanels)
-    if (e.m_uOrder > uMaxOrder) uMaxOrder = e.m_uOrder;
   for (int s = 0; s < 4; ++s) {
     const uint32_t uSide = puSides[s];
-    for (uint32_t uOrder = 0; uOrder <= uMaxOrder; ++uOrder) {
+    // The orders docked on this side, lowest first: each step takes the
+    // least order above the one just laid out, so any order, however
+    // large, costs one step.
+    uint32_t uOrder = 0;
+    for (bool bFirst = true; NextOrder(uSide, bFirst, &uOrder); bFirst = false) {
       // A panel's callback may dock or undock panels: the list is read
       // again at every step and a pending layout repeats the walk.
       for (size_t i = 0; i < m_vPanels.size(); ++i) {

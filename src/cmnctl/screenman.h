@@ -174,6 +174,9 @@ class screenman {
   void ChooseAndShow();
   void ChangeTarget(control* pEdit, bool bEnd);
   void MarkKeysStale();
+  // The lowest order docked on the side (bFirst), or the lowest above
+  // *puOrder; false when there is none.
+  bool NextOrder(uint32_t uSide, bool bFirst, uint32_t* puOrder) const;
   // Walks the panels as the layout does; with bPredict only the plain
   // visible panels and pOnly, asking with probe and storing nothing.
   rect Walk(bool bPredict, keypad* pOnly, uint32_t uFlags, uint32_t uCustomKeys);

@@ -115,6 +115,11 @@ TEST(ScreenMan, PanelsDockBySideAndOrder) {
        0,
        {{side::TOP, 0, -5, {0, 0, 1024, 0}}, {side::TOP, 1, 900, {0, 0, 1024, 768}}, {side::BOTTOM, 0, 10, {0, 768, 1024, 0}}},
        {0, 768, 1024, 0}},
+      {"orders far apart stack in their order, the highest possible among them",
+       0,
+       {{side::TOP, 0xFFFFFFFF, 20, {0, 40, 1000, 20}}, {side::TOP, 0, 30, {0, 0, 1000, 30}},
+        {side::TOP, 7, 10, {0, 30, 1000, 10}}, {side::RIGHT, 0xFFFFFFFE, 24, {1000, 0, 24, 768}}},
+       {0, 60, 1000, 708}},
   };
   for (const row& t : rows) {
     screenman man(TestScrnDesc(), t.uOrient);
@@ -344,6 +349,40 @@ TEST(ScreenMan, RemovingOneCustomKeyKeepsTheOthersInOrder) {
   ASSERT_EQ(p.man.GetCustomKeyCount(), 1u);
   EXPECT_EQ(p.man.GetCustomKey(0)->m_uPhrase, 40u);
   EXPECT_TRUE(p.pad.IsVisible());  // one key without flags still wants a keypad
+}
+
+// A shown keypad refreshes its keys at once when they change; a hidden one
+// is marked and refreshes when it is next shown from its cached layout.
+TEST(ScreenMan, KeypadsRefreshTheirKeysWhenShownOrMarked) {
+  screenman man(TestScrnDesc(), 0);
+  testkeypad digits(0x1, 0, 100);
+  testkeypad time(0x2001, 0, 60);
+  man.AddKeypad(&digits, side::BOTTOM, 0);
+  man.AddKeypad(&time, side::BOTTOM, 0);
+  control edit(nullptr);
+  struct step {
+    const char* pszDoes;
+    void (*pfnDo)(screenman& man, control& edit);
+    uint32_t uDigits, uTime;  // refreshes so far
+  } const STEPS[] = {
+      {"time laid out", [](screenman& m, control&) { m.SetBaseKeypadFlags(0x2001); }, 0, 0},
+      {"digits laid out, time hidden", [](screenman& m, control&) { m.SetBaseKeypadFlags(0x1); }, 0, 0},
+      {"refresh: digits shown, time marked", [](screenman& m, control&) { m.RefreshKeypads(); }, 1, 0},
+      {"time shown from its cache: refreshed first", [](screenman& m, control&) { m.SetBaseKeypadFlags(0x2001); }, 1, 1},
+      {"laid out again: nothing marked", [](screenman& m, control&) { m.SetBaseKeypadFlags(0x2001); }, 1, 1},
+      {"an edit begins", [](screenman& m, control& e) { m.BeginEdit(&e); }, 1, 1},
+      {"key flags outside the wanted ones: stored only", [](screenman& m, control&) { m.SetKeyFlags(0x1000); }, 1, 1},
+      {"a wanted key flag: time shown, digits marked", [](screenman& m, control&) { m.SetKeyFlags(0x1001); }, 1, 2},
+      {"digits shown from its cache", [](screenman& m, control&) { m.SetBaseKeypadFlags(0x1); }, 2, 2},
+      {"the edit ends with key flags set: every keypad marked", [](screenman& m, control& e) { m.EndEdit(&e); }, 3, 2},
+      {"time shown again", [](screenman& m, control&) { m.SetBaseKeypadFlags(0x2001); }, 3, 3},
+  };
+  for (const step& t : STEPS) {
+    t.pfnDo(man, edit);
+    EXPECT_EQ(digits.uRefreshes, t.uDigits) << t.pszDoes;
+    EXPECT_EQ(time.uRefreshes, t.uTime) << t.pszDoes;
+  }
+  EXPECT_EQ(time.uLayouts, 1u);  // every later showing came from the cache
 }
 
 TEST(ScreenMan, KeypadScores) {
