@@ -56,9 +56,16 @@ TEST(DrinkOptionsPage, TapsSwitchShots) {
   m.TapAt(124 + 657 - 73 + 36, 208 + 36);
   EXPECT_EQ(vCfgSetting.BrandHasFlavor(1, 0), !bBefore);
   EXPECT_EQ(grid.GetCell(1, 0), !bBefore);
-  m.TapAt(124 + 657 - 73 * 7 + 36, 208 + 73 + 36);  // water button 1, flavour 1
+  // Column 7 (water button 1), row 1 (flavour 1): the water's valve takes
+  // the shot or gives it up.
   const bool bWater = vCfgSetting.WaterHasFlavor(1, 1);
+  const bool bOtherWater = vCfgSetting.WaterHasFlavor(0, 1);
+  ASSERT_NE(vCfgSetting.GetWaterValve(0), vCfgSetting.GetWaterValve(1));
   EXPECT_EQ(grid.GetCell(7, 1), bWater);
+  m.TapAt(124 + 657 - 73 * 7 + 36, 208 + 73 + 36);
+  EXPECT_EQ(vCfgSetting.WaterHasFlavor(1, 1), !bWater);
+  EXPECT_EQ(grid.GetCell(7, 1), !bWater);
+  EXPECT_EQ(vCfgSetting.WaterHasFlavor(0, 1), bOtherWater);  // water button 0 is another valve
   m.Tap(MATRIX_DEFAULTS_ID);
   const bool bDefault = vCfgSetting.BrandHasFlavor(1, 0);
   EXPECT_EQ(grid.GetCell(1, 0), bDefault);
