@@ -157,9 +157,20 @@ TEST(LightingPage, ColoursComeBackFromTheColourPage) {
   l.m.Frame();
   ASSERT_EQ(l.m.Current(), pages::GetPage(pageid::COLOR));
   colorpg& c = *static_cast<colorpg*>(pages::GetPage(pageid::COLOR));
-  EXPECT_EQ(c.GetColour(), Ribbon().GetColor(1));
+  const rgbcolor first = Ribbon().GetColor(0), second = Ribbon().GetColor(1);
+  EXPECT_EQ(c.GetColour(), second);
+  // Red moved on the colour page: the edited colour is the second with
+  // another red.
+  const uint8_t uRed = second.GetRed() == 0x12 ? 0x34 : 0x12;
+  cmnctl::scrollbar& red = c.GetScroll(0);
+  control::Notify(&red, notifydir::UP, &red, notifycode::SCROLL, 1, uRed);
+  const rgbcolor edited = rgbcolor::FromRgb(uRed, second.GetGreen(), second.GetBlue());
+  ASSERT_EQ(c.GetColour(), edited);
+  EXPECT_EQ(Ribbon().GetColor(1), second);  // nothing handed back while the page is open
   l.m.Tap(l.m.Crumb(1));
   EXPECT_EQ(l.m.Current(), pages::GetPage(pageid::LIGHTING));
+  EXPECT_EQ(Ribbon().GetColor(1), edited);
+  EXPECT_EQ(Ribbon().GetColor(0), first);
 }
 
 }  // namespace
