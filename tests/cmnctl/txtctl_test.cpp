@@ -71,34 +71,70 @@ TEST(TxtCtl, AnUnknownPhraseIsEmpty) {
   EXPECT_EQ(f.text.GetText(), L"");
 }
 
-// DrawText measures where each mode puts the text: a 200 x 100 rect at
-// (10, 20), one line of text.
+// DrawText places one line "Hg" in a 200 x 100 rect at (10, 20): which
+// point and width each mode, rotation, anchor and alignment give the font,
+// and so the exact rect the font reports. The font works in samples (two a
+// pixel): the rect is {sx, sy, sw, sh} in samples, x and y halved and the
+// sizes rounded up from an odd start. W is the line's width in samples, the
+// cell 43 high with ascent 33, cap height 23 and descent 7, so the anchors
+// move the line by v = 0 (top), -10 (cap top), -21 (middle), -36 (baseline)
+// and -43 (bottom). Rotation turns the block {h, v, W, H} about the point.
 TEST(TxtCtl, DrawTextPlacesTheTextByModeRotationAndAnchor) {
   fixture f;
   f.text.SetText(L"Hg");
+  bmpfontitt itt = {0, 0, vFontSmall, L"Hg", 0, nullptr, nullptr, 0};
+  ASSERT_TRUE(bmpfont::NextLine(itt));
+  const int32_t W = itt.m_iLineWidth;
+  const int32_t H = 43;
+  ASSERT_EQ(static_cast<int32_t>(vFontSmall->m_uLineHeight), H);
   const rect r = {10, 20, 200, 100};
-  const rect m = bmpfont::DrawText(nullptr, 0, 0, 0, L"Hg", vFontSmall);
+  using namespace cmnctl::txtmode;
   struct row {
+    const char* pszCase;
     uint32_t uMode;
     uint32_t uFlags;
-    int32_t x, y;  // expected top-left of the measured rect
+    int32_t sx, sy, sw, sh;  // the text's rect in samples
   };
-  const int32_t w = static_cast<int32_t>(m.w);
-  const int32_t h = static_cast<int32_t>(m.h);
   const row rows[] = {
-      {cmnctl::txtmode::POINT, 0, 10, 20},
-      {cmnctl::txtmode::ALIGNED, BMPFONT_DRAW_R, 10 + 200 - w, 20},
-      {cmnctl::txtmode::WRAPPED, BMPFONT_DRAW_C | BMPFONT_DRAW_BOTTOM, 10 + (200 - w) / 2, 20 + 100 - h},
-      {cmnctl::txtmode::LINES, 0, 10, 20},
-      // Turned clockwise: the text runs down from the rect's top, its top
-      // towards the right edge.
-      {cmnctl::txtmode::WRAPPED, BMPFONT_DRAW_ROT90, 10 + 200 - h, 20},
-      {cmnctl::txtmode::WRAPPED, BMPFONT_DRAW_ROT270, 10, 20 + 100 - w},
+      // At the point (10, 20): x 20, y 40 in samples.
+      {"point", POINT, 0, 20, 40, W, H},
+      // Upright: y from the anchor, along x from the alignment about a point
+      // (right: the last column, 209) or inside the width from x = 10.
+      {"aligned right", ALIGNED, BMPFONT_DRAW_R, 418 - W, 40, W, H},
+      {"wrapped, centre, bottom", WRAPPED, BMPFONT_DRAW_C | BMPFONT_DRAW_BOTTOM, 20 + (400 - W) / 2, 238 - 43, W, H},
+      {"lines", LINES, 0, 20, 40, W, H},
+      // Quarter turns: across from the rect's side, along from its top
+      // (90) or bottom row (270, y 119).
+      {"wrapped, 90", WRAPPED, BMPFONT_DRAW_ROT90, 419 - H, 40, H, W},
+      {"wrapped, 270", WRAPPED, BMPFONT_DRAW_ROT270, 20, 239 - W, H, W},
+      {"wrapped, 90, baseline", WRAPPED, BMPFONT_DRAW_ROT90 | BMPFONT_DRAW_BASE, 21 - (H - 36), 40, H, W},
+      {"lines, 270, middle, centre", LINES, BMPFONT_DRAW_ROT270 | BMPFONT_DRAW_MIDDLE | BMPFONT_DRAW_C, 218 - 21,
+       239 - (W + (200 - W) / 2), H, W},
+      // Half a turn: the line starts at the last column (209) and runs
+      // leftward; top is the bottom row (119), baseline the top row (20).
+      {"wrapped, 180", WRAPPED, BMPFONT_DRAW_ROT180, 419 - W, 239 - H, W, H},
+      {"wrapped, 180, middle, centre", WRAPPED, BMPFONT_DRAW_ROT180 | BMPFONT_DRAW_MIDDLE | BMPFONT_DRAW_C,
+       419 - (W + (400 - W) / 2), 141 - (H - 21), W, H},
+      {"lines, 180, baseline, right", LINES, BMPFONT_DRAW_ROT180 | BMPFONT_DRAW_BASE | BMPFONT_DRAW_R, 419 - 400,
+       41 - (H - 36), W, H},
+      // Aligned about a point with rotation: the point from the alignment
+      // along the turned text, the width not used.
+      {"aligned, 180, cap top, left", ALIGNED, BMPFONT_DRAW_ROT180 | BMPFONT_DRAW_CAPTOP, 419 - W, 239 - (H - 10), W,
+       H},
+      {"aligned, 180, bottom, centre", ALIGNED, BMPFONT_DRAW_ROT180 | BMPFONT_DRAW_BOTTOM | BMPFONT_DRAW_C,
+       2 * 110 + 1 - (W - W / 2), 41 - (H - 43), W, H},
+      {"aligned, 90, middle, centre", ALIGNED, BMPFONT_DRAW_ROT90 | BMPFONT_DRAW_MIDDLE | BMPFONT_DRAW_C,
+       221 - (H - 21), 138 - W / 2, H, W},
+      {"aligned, 270, baseline, right", ALIGNED, BMPFONT_DRAW_ROT270 | BMPFONT_DRAW_BASE | BMPFONT_DRAW_R, 418 - 36,
+       41, H, W},
+      {"aligned, 90, bottom, right", ALIGNED, BMPFONT_DRAW_ROT90 | BMPFONT_DRAW_BOTTOM | BMPFONT_DRAW_R, 21 - 0,
+       238 - W, H, W},
   };
   for (const row& t : rows) {
     const rect d = f.text.DrawText(nullptr, r, t.uMode, t.uFlags);
-    EXPECT_NEAR(d.x, t.x, 1) << t.uMode << "/" << t.uFlags;
-    EXPECT_NEAR(d.y, t.y, 1) << t.uMode << "/" << t.uFlags;
+    const std::vector<int> vGot = {d.x, d.y, static_cast<int>(d.w), static_cast<int>(d.h)};
+    const std::vector<int> vWant = {t.sx / 2, t.sy / 2, (t.sw + 1 + t.sx % 2) / 2, (t.sh + 1 + t.sy % 2) / 2};
+    EXPECT_EQ(vGot, vWant) << t.pszCase << " (W " << W << ")";
   }
 }
 
