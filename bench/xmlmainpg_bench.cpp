@@ -7,13 +7,20 @@
 //                           tracker, touch poll, page ticks, an empty render
 //                           pass, flip;
 //   BM_CustomerFullRepaint  the page's root invalidated, then one such frame
-//                           in which the whole page is drawn again.
+//                           in which the whole page is drawn again;
+//   BM_CustomerFullRepaintHugeButtons
+//                           the same with a document that scales its buttons
+//                           and their parts to the limit (tests/fixtures/ui/
+//                           ui-huge-button.xml): no part is drawn beyond the
+//                           screen, so the frame costs about the same.
 //
 // The target's frame is 10 ms; a full repaint of the customer page is meant
 // to take under 2 ms on the host. Every frame counts as activity, so the
 // page stays on show and never gives way to the screen saver or sleep.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "controls/flexibtn.h"
@@ -85,5 +92,27 @@ void BM_CustomerFullRepaint(benchmark::State& state) {
   Report(state, m);
 }
 BENCHMARK(BM_CustomerFullRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_CustomerFullRepaintHugeButtons(benchmark::State& state) {
+  pageharness m({nullptr, nullptr, true});
+  std::ifstream in(QUORLO_FIXTURES "/ui/ui-huge-button.xml");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (!m.Root().WriteFile("/usr/quorlo/custom/ui.xml", ss.str())) {
+    state.SkipWithError("ui.xml not written");
+    return;
+  }
+  static_cast<xmlmainpg*>(pages::GetPage(pageid::MAIN))->LoadUi();
+  m.Frame(3);
+  if (!Ready(state, m)) return;
+  control& root = *m.Current()->GetControl(0);
+  for (auto _ : state) {
+    pages::ResetIdleTime();
+    root.Invalidate();
+    m.Frame();
+  }
+  Report(state, m);
+}
+BENCHMARK(BM_CustomerFullRepaintHugeButtons)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

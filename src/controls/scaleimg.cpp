@@ -63,8 +63,19 @@ void scaleimg::SetPos(int32_t x, int32_t y) {
 
 void scaleimg::Replace() {
   if (!m_bPlaced || !m_pImage) return;
-  const int32_t w = static_cast<int32_t>(static_cast<float>(m_pImage->GetWidth()) * m_fScale);
-  const int32_t h = static_cast<int32_t>(static_cast<float>(m_pImage->GetHeight()) * m_fScale);
+  // Whatever scale the caller or a document asks for (the flexible button
+  // multiplies its own by its part's), the image is not enlarged beyond the
+  // screen: a part thousands of times its picture would be stretched over
+  // an area far beyond the screen at every repaint.
+  float fScale = m_fScale;
+  for (const uint32_t uExtent : {m_pImage->GetWidth(), m_pImage->GetHeight()}) {
+    if (uExtent == 0) continue;
+    const float fMost =
+        uExtent >= SCALEIMG_MAX_EXTENT ? 1.0f : static_cast<float>(SCALEIMG_MAX_EXTENT) / static_cast<float>(uExtent);
+    if (!(fScale <= fMost)) fScale = fMost;
+  }
+  const int32_t w = static_cast<int32_t>(static_cast<float>(m_pImage->GetWidth()) * fScale);
+  const int32_t h = static_cast<int32_t>(static_cast<float>(m_pImage->GetHeight()) * fScale);
   rect r = {m_pImage->GetBounds().x, m_pImage->GetBounds().y, static_cast<uint32_t>(w < 0 ? 0 : w),
             static_cast<uint32_t>(h < 0 ? 0 : h)};
   if (m_iAnchor >= 0 && m_iAnchor <= 8) {

@@ -11,6 +11,10 @@
 
 class gfxdc;
 
+// The screen's longer side: a placed image is enlarged at most to this
+// extent in either direction (an image already larger is not enlarged).
+constexpr uint32_t SCALEIMG_MAX_EXTENT = 1024;
+
 class scaleimg : public control {
  public:
   scaleimg(control* pParent, bool bDraws);
@@ -19,7 +23,9 @@ class scaleimg : public control {
   void SetImage(uint32_t uSet, int32_t iIndex);
   // A canvas of the caller's (set 0): it stays through every reload.
   void SetCanvas(gfxdc* pImage);
-  // The image's anchor point on (x, y) of the parent, sized image x scale.
+  // The image's anchor point on (x, y) of the parent, sized image x scale,
+  // the scale lowered where it would enlarge the image beyond
+  // SCALEIMG_MAX_EXTENT.
   void Place(int32_t iAnchor, int32_t x, int32_t y, float fScale);
   void SetAlpha(uint8_t uAlpha);
 

@@ -70,6 +70,32 @@ TEST(ScaleImg, AnchorPlacementByTable) {
   }
 }
 
+// However large the scale, an image is enlarged at most to the screen's
+// longer side (1024) in either direction, keeping its proportions; an image
+// already larger than that is shown at most at its own size.
+TEST(ScaleImg, EnlargingStopsAtTheScreen) {
+  struct boundcase {
+    uint32_t w, h;
+    float fScale;
+    const char* pszRect;  // centred on (100, 100)
+  } const CASES[] = {
+      {40, 30, 25.6f, "-412,-284 1024x768"},  // exactly the limit
+      {40, 30, 4096.0f, "-412,-284 1024x768"},
+      {30, 40, 4096.0f, "-284,-412 768x1024"},
+      {16, 16, 1e30f, "-412,-412 1024x1024"},
+      {2000, 10, 2.0f, "-900,95 2000x10"},  // wider than the screen already
+      {2000, 10, 0.25f, "-150,99 500x2"},   // made smaller as asked
+      {40, 30, 3.0f, "40,55 120x90"},       // within the screen: as asked
+  };
+  for (const boundcase& c : CASES) {
+    memimage img(c.w, c.h);
+    scaleimg s(nullptr, true);
+    s.SetCanvas(&img.dc);
+    s.Place(4, 100, 100, c.fScale);
+    EXPECT_EQ(R(s.GetRect()), c.pszRect) << c.w << "x" << c.h << " at " << c.fScale;
+  }
+}
+
 TEST(ScaleImg, PlacementFollowsTheImageUntilAnExplicitPosition) {
   memimage a(40, 30), b(10, 20);
   scaleimg s(nullptr, true);

@@ -12,6 +12,7 @@
 #include "cfgload.h"
 #include "cfgsetting.h"
 #include "cmnctl/screenman.h"
+#include "controls/scaleimg.h"
 #include "support/galharness.h"
 #include "support/uiimages.h"
 #include "support/uimachine.h"
@@ -109,6 +110,36 @@ TEST(UiBuild, ErrorEndingsLeaveNoButtonsAndALaterDocumentLoadsCleanly) {
   EXPECT_TRUE(b.IsLoaded());
   EXPECT_FALSE(b.GetStatusText().IsVisible());
   EXPECT_NE(b.GetStack(1).FindButton(100), nullptr);
+}
+
+// A document that scales a button and each part of its style to the limit
+// (64 x 64): every part is still drawn no larger than the screen's longer
+// side, and a part of ordinary scale keeps its size.
+TEST(UiBuild, AButtonIsNeverDrawnLargerThanTheScreen) {
+  fixture f;
+  f.Load(fixture::Fixture("ui-huge-button.xml"));
+  uibuild& b = *f.pBuild;
+  ASSERT_TRUE(b.IsLoaded());
+  const uilayout& stack = b.GetStack(1);
+  uint32_t uParts = 0, uLargest = 0;
+  for (uint32_t i = 0; i < stack.GetCount(); ++i) {
+    const flexibtn& btn = *stack.GetButton(i);
+    for (int32_t k = 0; k < FLEXILOC_COUNT; ++k) {
+      const scaleimg* pPart = btn.GetPart(k);
+      if (!pPart || !pPart->GetImage() || !pPart->GetImage()->GetWidth()) continue;
+      const rect& r = pPart->GetRect();
+      EXPECT_LE(r.w, 1024u) << "button " << stack.GetButtonId(i) << " part " << k;
+      EXPECT_LE(r.h, 1024u) << "button " << stack.GetButtonId(i) << " part " << k;
+      ++uParts;
+      if (r.w > uLargest) uLargest = r.w;
+    }
+  }
+  EXPECT_GT(uParts, 4u);
+  EXPECT_EQ(uLargest, 1024u);  // the frame, square, as large as allowed
+  // The ordinary decoration: the 176 x 176 frame at scale 2 about (100, 100).
+  const scaleimg& plain = *stack.GetButton(1)->GetPart(FLEXILOCMAIN);
+  EXPECT_EQ(plain.GetRect().w, 352u);
+  EXPECT_EQ(plain.GetRect().h, 352u);
 }
 
 TEST(UiBuild, ModeOnlyDocumentsLockTheInterface) {
