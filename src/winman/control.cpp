@@ -47,6 +47,7 @@ control::control(control* pParent, bool bDraws) : m_pParent(pParent) {
   m_rc = EMPTY_RECT;
   m_bVisible = 1;
   m_bDirty = 0;
+  m_bDropping = 0;
   m_iZ = 0;
   m_bDraws = bDraws ? 1 : 0;
   m_bReorder = 0;
@@ -311,20 +312,18 @@ void controlstack::MarkRemoval(control* pChild, int iFrom) {
     if (m_apChildren[j]->m_pParent == pChild) MarkRemoval(m_apChildren[j], j);
 }
 
-bool controlstack::IsMarked(const control* pEntry, int32_t iBelow) const {
-  for (int32_t i = 0; i < iBelow; ++i)
-    if (m_apChildren[i] == pEntry) return m_aiScratch[i] != 0;
-  return false;
-}
-
 void controlstack::DropMarked(int32_t iOld) {
   // The drawing order only loses the dropped entries: entries of equal z
   // stay in the order the last frames drew them, and entries a move to this
   // same stack appended (beyond iOld) stay last.
+  for (int32_t i = 0; i < iOld; ++i)
+    if (m_aiScratch[i]) m_apChildren[i]->m_bDropping = 1;
   int32_t n = 0;
   for (int32_t j = 0; j < iOld; ++j)
-    if (!IsMarked(m_apOrder[j], iOld)) m_apOrder[n++] = m_apOrder[j];
+    if (!m_apOrder[j]->m_bDropping) m_apOrder[n++] = m_apOrder[j];
   for (int32_t j = iOld; j < m_iCount; ++j) m_apOrder[n++] = m_apOrder[j];
+  for (int32_t i = 0; i < iOld; ++i)
+    if (m_aiScratch[i]) m_apChildren[i]->m_bDropping = 0;
   n = 0;
   for (int32_t i = 0; i < m_iCount; ++i) {
     if (m_aiScratch[i]) continue;

@@ -131,6 +131,7 @@ class control {
   control* m_pParent;
   uint8_t m_bVisible;
   uint8_t m_bDirty;
+  uint8_t m_bDropping;  // set only while its stack drops it from the drawing order
   int32_t m_iZ;
   rect m_rc;
   controldrawn m_aDrawn[3];
@@ -193,8 +194,6 @@ class controlstack : public control {
   friend class controlrendereractual;
   void Grow();
   void ClearMarks();
-  // Whether the entry, looked up among the first iBelow, is marked.
-  bool IsMarked(const control* pEntry, int32_t iBelow) const;
   // Drops the marked entries among the first iOld, compacting the rest in
   // order; the drawing order keeps its own order without them, and entries
   // appended since (beyond iOld) stay last.
