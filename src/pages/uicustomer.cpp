@@ -321,7 +321,9 @@ int32_t uicustomer::OnWaterSelButton(int iCode, uint32_t c, int iArg2) {
 void uicustomer::OnPourDone() {
   CheckState();
   lighting::SetState(0);
-  if (m_uPourKind >= 1 && m_uPourKind <= 4 && Entry(UICOL_POUR_DONE) != 0) {
+  // Portion pours, and a portion a key stopped (kind 0): back by the
+  // finished-pour column.
+  if (m_uPourKind < POUR_HELD_BUTTON && Entry(UICOL_POUR_DONE) != 0) {
     m_Sel.m_uState = Entry(UICOL_POUR_DONE);
     m_uPourKind = POUR_NONE;
   }

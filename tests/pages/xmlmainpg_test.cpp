@@ -6,20 +6,27 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "base/filesys.h"
 #include "cfgload.h"
 #include "cfgsetting.h"
 #include "cfgvalve.h"
 #include "cmnctl/screenman.h"
 #include "controls/scaleimg.h"
+#include "ctlsim/controller.h"
 #include "images.h"
 #include "pages.h"
 #include "pages/page.h"
+#include "pour.h"
 #include "secure.h"
+#include "so.h"
+#include "support/boardio.h"
 #include "support/galharness.h"
 #include "support/pageharness.h"
 #include "support/uiimages.h"
@@ -407,6 +414,73 @@ TEST(XmlMainPage, TheCursorMovesOnAfterEachCompletedRow) {
   EXPECT_EQ(std::to_string(p.GetCursorRow()) + "," + std::to_string(p.GetCursorIndex()), "2,6");
   const std::string sOut = testing::internal::GetCapturedStdout();
   EXPECT_NE(sOut.find("UpdateCursor 4,0\nUpdateCursor 2,6\n"), std::string::npos) << sOut;
+}
+
+}  // namespace
+
+// The sample machine as a customer works it from outside: the simulated
+// controller behind the controller stack, touches through the window
+// manager's gestures, and the six keys on the board's GPIO value files.
+namespace {
+
+struct counter {
+  pageharness m{pagemachine{nullptr, nullptr, true}};
+  boardio io{m};
+  uidriver& ui = m.Ui();
+  counter() { m.Wait(100); }  // the keys settle from start-up
+  xmlmainpg& Page() { return CustomerPage(); }
+  const uisel& Sel() { return Page().GetCustomer().Sel(); }
+  flexibtn* Button(int32_t iId) { return Page().GetBuild().GetStack(1).FindButton(iId); }
+  // A finger on the button's centre for uMs, then lifted.
+  void Touch(int32_t iId, uint32_t uMs) {
+    const rect r = Button(iId)->GetScreenRect();
+    ui.Press(r.x + static_cast<int>(r.w / 2), r.y + static_cast<int>(r.h / 2));
+    ui.Wait(uMs - 10);
+    ui.Lift();  // the frame that sees the finger gone
+  }
+  // A key held for uMs, then let go and settled.
+  void Key(uint32_t uKey, uint32_t uMs) {
+    io.Press(uKey);
+    m.Wait(uMs);
+    io.Release();
+    m.Wait(100);
+  }
+  // Dispenses the controller was asked to start, and the last one's modules.
+  size_t Starts() const {
+    size_t n = 0;
+    for (const ctlsim::rxframe& f : m.Ctl().Received()) n += f.nCmd == 5;
+    return n;
+  }
+  std::vector<int> Modules() const { return std::vector<int>(m.Ctl().Slot(0).aModules, m.Ctl().Slot(0).aModules + 7); }
+};
+
+// A key pressed while a portion pours stops it and only shows the cursor;
+// once the pour has ended the page is back at the chosen brand, and the
+// next size pours.
+TEST(XmlMainPageCustomer, AKeyDuringAPortionPourStopsItAndTheNextSizePours) {
+  counter k;
+  k.ui.Tap(k.Button(100));
+  k.ui.Tap(k.Button(400));
+  k.m.Wait(300);
+  ASSERT_EQ(k.Starts(), 1u);
+  EXPECT_EQ(k.Sel().m_uState, 25u);
+  k.Key(1, 100);
+  EXPECT_TRUE(k.Page().IsCursorOn());
+  k.m.Wait(500);
+  EXPECT_TRUE(pour::IsIdle());
+  EXPECT_TRUE(k.m.Ctl().Slot(0).bStopped);
+  EXPECT_EQ(k.Sel().m_uState, 19u);
+  EXPECT_EQ(k.Button(401)->GetState(), flexibtnstate::READY);
+  k.ui.Tap(GROUND_X, GROUND_Y);  // the first touch hides the cursor
+  EXPECT_FALSE(k.Page().IsCursorOn());
+  k.ui.Tap(k.Button(401));
+  k.m.Wait(300);
+  EXPECT_EQ(k.Starts(), 2u);
+  EXPECT_EQ(k.Sel().m_uState, 25u);
+  EXPECT_EQ(k.Button(401)->GetState(), flexibtnstate::ACTIVE);
+  k.ui.Tap(k.Button(401));  // the same size again stops it
+  k.m.Wait(500);
+  EXPECT_TRUE(pour::IsIdle());
 }
 
 }  // namespace

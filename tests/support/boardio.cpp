@@ -18,9 +18,13 @@ const char* const LIGHTS[] = {"backlight", "nozzle", "ribbon"};
 // machine exports Button1..6 as 70..75, active low.
 const uint32_t BUTTON_MAP[6] = {0, 3, 5, 2, 4, 1};
 
-void KeysPass(void*) { keystroke::Tick(); }
-
 }  // namespace
+
+void boardio::Pass(void* pCtx) {
+  boardio* p = static_cast<boardio*>(pCtx);
+  if (p->m_pfnPrevPass) p->m_pfnPrevPass(p->m_pPrevPassCtx);
+  keystroke::Tick();
+}
 
 boardio::boardio(pageharness& m) : m_m(m) {
   syscfg::Load();
@@ -28,12 +32,14 @@ boardio::boardio(pageharness& m) : m_m(m) {
   lighting::Init();
   gpio::Start();
   keystroke::Init();
-  m_m.Ui().SetPass(KeysPass, nullptr);
+  m_pfnPrevPass = m_m.Ui().GetPass();
+  m_pPrevPassCtx = m_m.Ui().GetPassContext();
+  m_m.Ui().SetPass(Pass, this);
   Lights();
 }
 
 boardio::~boardio() {
-  m_m.Ui().SetPass(nullptr, nullptr);
+  m_m.Ui().SetPass(m_pfnPrevPass, m_pPrevPassCtx);
   testing::internal::CaptureStdout();  // "Waiting on gpio worker thread"
   gpio::Stop();
   testing::internal::GetCapturedStdout();

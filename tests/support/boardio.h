@@ -2,8 +2,8 @@
 // for page tests over the page harness: the board description of the
 // harness's root, the lights on the simulated PWM files, the six buttons on
 // the simulated GPIO value files read by the GPIO worker thread, and the
-// buttons' debounce ticked once per main-loop pass (it takes the driver's
-// pass, so not together with the harness's controller):
+// buttons' debounce ticked once per main-loop pass (after the pass the
+// driver ran before, such as the harness's controller):
 //
 //   pageharness m;
 //   boardio io(m);
@@ -39,6 +39,10 @@ class boardio {
  private:
   void Buttons(uint32_t uMask);
 
+  static void Pass(void* pCtx);
+
   pageharness& m_m;
+  void (*m_pfnPrevPass)(void*) = nullptr;
+  void* m_pPrevPassCtx = nullptr;
   size_t m_auSeen[3] = {};
 };

@@ -53,6 +53,8 @@ class uidriver {
   // (null: frames move the clock 10 ms at once).
   using passfn = void (*)(void* pCtx);
   void SetPass(passfn pfn, void* pCtx) { m_pfnPass = pfn, m_pPassCtx = pCtx; }
+  passfn GetPass() const { return m_pfnPass; }
+  void* GetPassContext() const { return m_pPassCtx; }
 
   memscreen& Screen() { return m_screen; }
   scripttouch& Touch() { return m_touch; }
