@@ -172,14 +172,17 @@ int32_t uicustomer::OnBaseButton(int iCode, uint32_t s, int iArg2) {
   } else if (iCode == notifycode::RELEASE) {
     uint32_t v = Entry(k->uRelease);
     if (m_Sel.m_uSelection == s && v != 0) {
+      const bool bTap = IsPurgeTap();
       m_Sel.m_uSelection = 0;
       m_bPourRequest = false;
       pour::Release();
       m_Sel.m_uState = v;
       m_uPourKind = POUR_NONE;
+      if (bTap) return OnBaseButton(notifycode::CLICK, s, 0);
     }
   } else if (iCode == notifycode::CLICK) {
-    if ((iArg2 == 1 && Entry(k->uRelease) != 0) || bSoldOut) return ROW_NONE;
+    // In the purge hold its release decides.
+    if (m_Sel.m_uState == 2 || (iArg2 == 1 && Entry(k->uRelease) != 0) || bSoldOut) return ROW_NONE;
     if (s == m_Sel.m_uSelection) {
       m_Sel.Select(0);
     } else if (m_Sel.Select(s) && m_Sel.m_uSelection != 0) {
@@ -207,14 +210,17 @@ int32_t uicustomer::OnFlavorButton(int iCode, uint32_t f, int iArg2) {
   } else if (iCode == notifycode::RELEASE) {
     uint32_t v = Entry(UICOL_FLAVOR_REL);
     if (v != 0) {
+      const bool bTap = IsPurgeTap() && m_Sel.m_uFlavorMask == (1u << f);
       m_Sel.m_uFlavorMask = 0;
       m_bPourRequest = false;
       pour::Release();
       m_Sel.m_uState = v;
       m_uPourKind = POUR_NONE;
+      if (bTap) return OnFlavorButton(notifycode::CLICK, f, 0);
     }
   } else if (iCode == notifycode::CLICK) {
-    if ((iArg2 == 1 && Entry(UICOL_FLAVOR_HOLD) != 0) || bSoldOut) return ROW_NONE;
+    // In the purge hold its release decides.
+    if (m_Sel.m_uState == 2 || (iArg2 == 1 && Entry(UICOL_FLAVOR_HOLD) != 0) || bSoldOut) return ROW_NONE;
     uint32_t uBit = 1u << f;
     uint32_t uMask = m_Sel.m_uMaxFlavorSel == 1 ? (m_Sel.m_uFlavorMask == uBit ? 0 : uBit) : m_Sel.m_uFlavorMask ^ uBit;
     const uint32_t uBefore = Count(m_Sel.m_uFlavorMask);

@@ -52,6 +52,8 @@ class uicustomer {
   void OnPourHoldButton(int iCode, int iArg2);
   int32_t OnWaterSelButton(int iCode, uint32_t c, int iArg2);
   void EnterPurge();
+  // A purge hold let go before its purge started was a tap on its button.
+  bool IsPurgeTap() const { return m_Sel.m_uState == 2 && !m_bPurgeStarted; }
   bool StartHeldPour();
   int32_t WaterKindOfSelection() const;
   uint32_t Entry(uint32_t uCol) const { return m_Sel.Entry(uCol); }

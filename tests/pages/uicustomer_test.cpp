@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cfgmodel.h"
 #include "cfgsetting.h"
+#include "cfgvalve.h"
 #include "cfgtestenv.h"
 #include "cmnctl/screenman.h"
 #include "datalog.h"
@@ -35,8 +37,12 @@ using notifycode::CLICK;
 using notifycode::HOLD;
 using notifycode::RELEASE;
 
+// Valve indices of conf-pour.xml.
+enum : uint32_t { W1 = 0, W2 = 1, W3 = 2, B1 = 3, B2 = 4, B3 = 5, F1 = 6, F2 = 7, B4 = 8 };
+
 // The pour machine: water buttons soda and water, brands B1 to B4, two
-// flavours; a customer page built from a fixture ui.xml.
+// flavours that B1 and B2 offer and B3 and B4 do not; a customer page built
+// from a fixture ui.xml.
 struct bench {
   ctlharness h;
   galharness gal;
@@ -51,8 +57,12 @@ struct bench {
   std::unique_ptr<uibuild> pBuild;
   std::unique_ptr<uicustomer> pCust;
 
-  explicit bench(const char* pszUi) {
+  // The brand valves listed take a water choice (the xcarb flag).
+  explicit bench(const char* pszUi, std::initializer_list<uint32_t> waterChoiceBrands = {}) {
     LoadPourMachine(root, sName);
+    for (uint32_t uBrand : {B1, B2})
+      for (uint32_t uFlavor : {F1, F2}) vCfgSetting.GetValve(uBrand).SetFlavorValve(uFlavor, true);
+    for (uint32_t uBrand : waterChoiceBrands) vCfgSetting.GetValve(uBrand).SetXcarb(true);
     EXPECT_TRUE(h.StartUp());
     h.Run(300);
     h.sim.ClearLog();
@@ -95,7 +105,24 @@ struct bench {
   size_t Starts() const { return h.FramesOf(5).size(); }
   uint32_t State() const { return pCust->Sel().m_uState; }
   void Press(int iCode, int32_t iId, int iArg2 = 0) { pCust->OnButton(iCode, iId, iArg2); }
+  // The modules of the last dispense started on slot 0.
+  std::vector<int> Modules() const { return std::vector<int>(h.sim.Slot(0).aModules, h.sim.Slot(0).aModules + 7); }
+  // A valve runs out, or comes back, as its manual sold-out state says.
+  void SoldOut(uint32_t uValve, bool bOut) {
+    vCfgSetting.GetValve(uValve).SetManagerSO(bOut ? cfgvalve::SO_OUT : cfgvalve::SO_READY);
+    so::UpdateSoldOut();
+    pCust->OnSoldOut();
+  }
 };
+
+// A press as the buttons send it: a tap, or a hold with the click it
+// brings and later its release.
+struct press {
+  int iCode;
+  int32_t iId;
+  int iArg2;
+};
+const press TAP_B1 = {CLICK, 100, 0};
 
 TEST(UiCustomer, PortionPourStartsAtOnceAndReturnsWhenDone) {
   bench b("ui-pour.xml");
@@ -279,6 +306,50 @@ TEST(UiCustomer, ACompletedRowIsAnswered) {
   };
   for (const presscase& c : CASES) EXPECT_EQ(b.pCust->OnButton(c.iCode, c.iId, 0), c.iRow) << c.iId << " " << c.iCode;
   b.UntilIdle(5000);
+}
+
+}  // namespace
+
+namespace {
+
+// A purge hold let go before its purge started was a tap: the brand or the
+// flavour is chosen once the button is let go. Held to the purge, it
+// purges and chooses nothing.
+TEST(UiCustomer, APurgeHoldLetGoEarlyIsATap) {
+  struct holdcase {
+    int32_t iId;
+    uint32_t uHeldMs;
+    uint32_t uState;  // after the release
+    uint32_t uPurges;
+  };
+  const holdcase CASES[] = {
+      {100, 300, 19, 0},  // B1 chosen
+      {100, 4900, 19, 0},
+      {100, 5100, 1, 1},  // purged
+      // A flavour alone cannot be chosen before a brand ("brandfirst"): the
+      // tap does what a tap does, nothing.
+      {300, 300, 1, 0},
+      {300, 5100, 1, 1},
+  };
+  for (const holdcase& c : CASES) {
+    SCOPED_TRACE(std::to_string(c.iId) + " held " + std::to_string(c.uHeldMs));
+    bench b("ui-pour-purge.xml");
+    b.Press(HOLD, c.iId);
+    b.Press(CLICK, c.iId, 1);  // the click that a hold brings changes nothing
+    EXPECT_EQ(b.State(), 2u);
+    b.Run(c.uHeldMs);
+    b.Press(RELEASE, c.iId);
+    EXPECT_EQ(b.State(), c.uState);
+    EXPECT_EQ(b.pCust->Sel().m_uSelection, c.uState == 19 ? 1u : 0u);
+    EXPECT_EQ(b.pCust->Sel().m_uFlavorMask, 0u);
+    EXPECT_EQ(b.Starts(), c.uPurges);
+    EXPECT_TRUE(b.UntilIdle(5000));
+  }
+  // The chosen brand answers the main row, for the keyboard cursor.
+  bench b("ui-pour-purge.xml");
+  b.Press(HOLD, 101);
+  EXPECT_EQ(b.pCust->OnButton(RELEASE, 101, 0), uicustomer::ROW_MAIN);
+  EXPECT_EQ(b.pCust->Sel().m_uSelection, 2u);
 }
 
 }  // namespace

@@ -154,15 +154,16 @@ TEST(XmlMainPage, KeyboardCursorRowsAndKeys) {
       {3, true, 0, 1, 1},   // on to the water buttons
       {4, true, 0, 2, 1},
       // Select holds and then clicks: with purging on, the hold is a purge
-      // hold that the key's release ends.
-      {6, true, 0, 2, 1},
-      // The brand tapped on the screen completes the main row: no flavour is
-      // allowed, so the cursor moves on to the size bar's pour button.
-      {0, true, 2, 6, 19},
+      // hold, and the key let go before the purge is a tap on the brand. It
+      // completes the main row: no flavour is allowed, so the cursor moves
+      // on to the size bar's pour button.
+      {6, true, 2, 6, 19},
       {2, true, 3, 0, 19},  // next row: the nutrition button
       {1, true, 2, 6, 19},  // back to the size bar
       {1, true, 0, 2, 19},  // and past the empty rows to the main row
       {5, true, 0, 2, 1},   // clear
+      // The brand tapped on the screen moves the cursor on the same way.
+      {0, true, 2, 6, 19},
   };
   std::string sWant, sGot;
   auto rec = [](bool b, uint32_t r, uint32_t i, uint32_t st) {
@@ -453,6 +454,50 @@ struct counter {
   }
   std::vector<int> Modules() const { return std::vector<int>(m.Ctl().Slot(0).aModules, m.Ctl().Slot(0).aModules + 7); }
 };
+
+// With purging allowed, a deliberate press on a brand chooses it, by finger
+// or by the select key, however long it lasts short of the purge. The purge
+// starts 5 s after the button's hold began, and the hold of a finger begins
+// at the gesture manager's tap limit (0.2 s): a finger down for 5.1 s
+// therefore still chooses, one down for 5.3 s purges. A purge chooses
+// nothing.
+TEST(XmlMainPageCustomer, APressShortOfThePurgeChoosesTheBrand) {
+  struct presscase {
+    bool bKey;
+    uint32_t uMs;
+    bool bPurged;
+  };
+  const presscase CASES[] = {
+      {false, 100, false},  {false, 250, false}, {false, 1000, false}, {false, 4900, false},
+      {false, 5100, false}, {false, 5300, true}, {true, 100, false},   {true, 250, false},
+      {true, 1000, false},  {true, 4900, false}, {true, 5100, true},
+  };
+  for (const presscase& c : CASES) {
+    SCOPED_TRACE(std::string(c.bKey ? "key 6 " : "finger ") + std::to_string(c.uMs) + " ms");
+    counter k;
+    ASSERT_TRUE(k.Page().GetBuild().GetDef().uUiFlags & UIF_CANPURGE);
+    if (c.bKey) {
+      k.Key(1, 100);  // the first key shows the cursor on the first brand
+      ASSERT_EQ(k.Page().GetCursorRow(), 0u);
+      ASSERT_EQ(k.Page().GetCursorIndex(), 2u);
+      k.Key(6, c.uMs);
+    } else {
+      k.Touch(100, c.uMs);
+    }
+    k.m.Wait(100);
+    EXPECT_EQ(k.Sel().m_uSelection, c.bPurged ? 0u : 3u);  // cola, after the two water buttons
+    EXPECT_EQ(k.Sel().m_uState, c.bPurged ? 1u : 19u);
+    ASSERT_EQ(k.Starts(), c.bPurged ? 1u : 0u);
+    if (c.bPurged) {
+      EXPECT_EQ(k.Modules(), (std::vector<int>{-1, 2, -1, -1, -1, -1, -1}));  // cola's valve alone
+      EXPECT_TRUE(k.m.Ctl().Slot(0).bStopped);
+    }
+    // Chosen, the cursor has moved on to the size bar's pour button.
+    if (c.bKey && !c.bPurged) {
+      EXPECT_EQ(k.Page().GetCursorRow(), 2u);
+    }
+  }
+}
 
 // A key pressed while a portion pours stops it and only shows the cursor;
 // once the pour has ended the page is back at the chosen brand, and the
