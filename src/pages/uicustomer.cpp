@@ -296,7 +296,9 @@ void uicustomer::OnPourHoldButton(int iCode, int iArg2) {
 }
 
 int32_t uicustomer::OnWaterSelButton(int iCode, uint32_t c, int iArg2) {
-  if (IsWaterSelSoldOut(c - 1)) return ROW_NONE;
+  // A choice that has run out is neither held nor chosen; the release of a
+  // held one is always taken, or the page would stay in its pouring state.
+  if (iCode != notifycode::RELEASE && IsWaterSelSoldOut(c - 1)) return ROW_NONE;
   if (iCode == notifycode::HOLD) {
     if (Entry(UICOL_WSEL_HOLD) == 0) return ROW_NONE;
     m_Sel.m_uWaterSel = c;

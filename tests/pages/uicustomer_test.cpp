@@ -352,4 +352,35 @@ TEST(UiCustomer, APurgeHoldLetGoEarlyIsATap) {
   EXPECT_EQ(b.pCust->Sel().m_uSelection, 2u);
 }
 
+// A water-choice button held to pour: the water runs out, the tracker
+// stops the pour, and letting go of the button still ends the pouring
+// state, so that the same choice pours again once the water is back.
+TEST(UiCustomer, AHeldWaterChoiceIsLetGoAfterItsWaterRanOut) {
+  bench b("ui-watersel-pour.xml", {B1});
+  b.Press(CLICK, 100);
+  EXPECT_EQ(b.State(), 31u);
+  b.Press(HOLD, 500);
+  EXPECT_EQ(b.State(), 58u);
+  b.Run(300);
+  ASSERT_EQ(b.Starts(), 1u);
+  b.SoldOut(W2, true);
+  ASSERT_TRUE(b.UntilIdle(5000));
+  b.pCust->OnPourDone();
+  EXPECT_TRUE(b.pCust->IsWaterSelSoldOut(0));
+  b.Press(RELEASE, 500);
+  EXPECT_EQ(b.State(), 31u);
+  EXPECT_EQ(b.pCust->Sel().m_uWaterSel, 0u);
+  // Sold out, the choice is neither held nor chosen.
+  b.Press(HOLD, 500);
+  EXPECT_EQ(b.State(), 31u);
+  b.SoldOut(W2, false);
+  b.Press(HOLD, 500);
+  EXPECT_EQ(b.State(), 58u);
+  b.Run(300);
+  EXPECT_EQ(b.Starts(), 2u);
+  b.Press(RELEASE, 500);
+  EXPECT_EQ(b.State(), 31u);
+  EXPECT_TRUE(b.UntilIdle(5000));
+}
+
 }  // namespace
