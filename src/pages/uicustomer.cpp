@@ -105,6 +105,35 @@ bool uicustomer::IsWaterSelSoldOut(uint32_t uWatSel) const {
   return bAny;
 }
 
+bool uicustomer::IsCompatible(uint32_t i) const {
+  uint32_t W = m_pBuild->GetWaterCount();
+  const uikindrec* pNew = GetKindRecord(i + 1);
+  if (m_Sel.m_uWaterSel != 0 && pNew->uKind == UISTATE_BRANDW &&
+      WaterValveFor(vCfgSetting.GetBrandValve(i - W), uistate::WaterKindOfChoice(m_Sel.m_uWaterSel - 1)) < 0)
+    return false;
+  if (m_Sel.m_uFlavorMask == 0) return true;
+  if (m_Sel.m_uSelection != 0) {
+    // Switching to it drops the flavours.
+    uint32_t v = Entry(GetKindRecord(m_Sel.m_uSelection)->uDeselect);
+    if (v != 0 && m_Sel.Entry(v, pNew->uSelect) != 0 && !(m_Sel.Flags(v) & 0x18)) return true;
+  }
+  int32_t iValve = i < W ? vCfgSetting.GetWaterValve(i) : vCfgSetting.GetBrandValve(i - W);
+  if (iValve < 0) return true;
+  const cfgvalve& v = vCfgSetting.GetValve(static_cast<uint32_t>(iValve));
+  for (uint32_t f = 0; f < 32; f++) {
+    if (!(m_Sel.m_uFlavorMask & (1u << f))) continue;
+    int32_t iFlavor = vCfgSetting.GetFlavorValve(f);
+    if (iFlavor >= 0 && !v.HasFlavorValve(static_cast<uint32_t>(iFlavor))) return false;
+  }
+  return true;
+}
+
+bool uicustomer::IsFlavorAllowed(uint32_t f) const {
+  uint32_t s = m_Sel.m_uSelection, W = m_pBuild->GetWaterCount();
+  if (s == 0) return true;
+  return s <= W ? vCfgSetting.WaterHasFlavor(s - 1, f) : vCfgSetting.BrandHasFlavor(s - 1 - W, f);
+}
+
 bool uicustomer::CheckState() {
   if (m_Sel.IsValidState()) return true;
   printf("Invalid UI state %u\n", m_Sel.m_uState);
@@ -164,7 +193,7 @@ int32_t uicustomer::OnBaseButton(int iCode, uint32_t s, int iArg2) {
       EnterPurge();
       return ROW_NONE;
     }
-    if (bSoldOut) return ROW_NONE;
+    if (bSoldOut || !IsCompatible(s - 1)) return ROW_NONE;
     m_Sel.m_uSelection = s;
     m_Sel.m_uState = v;
     m_uPourKind = POUR_HELD_BASE;
@@ -185,7 +214,7 @@ int32_t uicustomer::OnBaseButton(int iCode, uint32_t s, int iArg2) {
     if (m_Sel.m_uState == 2 || (iArg2 == 1 && Entry(k->uRelease) != 0) || bSoldOut) return ROW_NONE;
     if (s == m_Sel.m_uSelection) {
       m_Sel.Select(0);
-    } else if (m_Sel.Select(s) && m_Sel.m_uSelection != 0) {
+    } else if (IsCompatible(s - 1) && m_Sel.Select(s) && m_Sel.m_uSelection != 0) {
       return ROW_MAIN;
     }
   }
@@ -202,7 +231,7 @@ int32_t uicustomer::OnFlavorButton(int iCode, uint32_t f, int iArg2) {
       EnterPurge();
       return ROW_NONE;
     }
-    if (bSoldOut) return ROW_NONE;
+    if (bSoldOut || !IsFlavorAllowed(f)) return ROW_NONE;
     m_bPourRequest = true;
     m_Sel.m_uState = v;
     m_uPourKind = POUR_HELD_FLAVOR;
@@ -223,6 +252,8 @@ int32_t uicustomer::OnFlavorButton(int iCode, uint32_t f, int iArg2) {
     if (m_Sel.m_uState == 2 || (iArg2 == 1 && Entry(UICOL_FLAVOR_HOLD) != 0) || bSoldOut) return ROW_NONE;
     uint32_t uBit = 1u << f;
     uint32_t uMask = m_Sel.m_uMaxFlavorSel == 1 ? (m_Sel.m_uFlavorMask == uBit ? 0 : uBit) : m_Sel.m_uFlavorMask ^ uBit;
+    // Only a flavour the base's valve offers is added.
+    if ((uMask & uBit) && !IsFlavorAllowed(f)) return ROW_NONE;
     const uint32_t uBefore = Count(m_Sel.m_uFlavorMask);
     // The flavour row is done once the last flavour that may be added is in.
     if (m_Sel.SetFlavorMask(uMask) && m_Sel.m_uFlavorMask == uMask && Count(uMask) > uBefore &&

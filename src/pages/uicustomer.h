@@ -41,6 +41,12 @@ class uicustomer {
   const uikindrec* GetKindRecord(uint32_t uSelection) const;
   bool IsBrandWSoldOut(uint32_t uSelection) const;
   bool IsWaterSelSoldOut(uint32_t k) const;
+  // Main item index i (selection i + 1) may be chosen with the flavours and
+  // the water choice in force: its valve offers every flavour and the
+  // chosen water kind.
+  bool IsCompatible(uint32_t i) const;
+  // Flavour f may go with the selected base (any flavour without one).
+  bool IsFlavorAllowed(uint32_t f) const;
 
  private:
   bool CheckState();

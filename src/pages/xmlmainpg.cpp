@@ -226,7 +226,12 @@ void xmlmainpg::UpdateCursor() {
 
 bool xmlmainpg::PressCursor(int iCode, int iArg2, bool bCheckState) {
   flexibtn* p = CursorButton(m_uCursorRow, m_uCursorIndex);
-  if (p == nullptr || (bCheckState && p->GetState() > flexibtnstate::INACTIVE) || p->GetParent() == nullptr)
+  if (p == nullptr || p->GetParent() == nullptr) return false;
+  // Only what a finger could press: a button not ready or sold out passes
+  // nothing on.
+  const int32_t iState = p->GetState();
+  if (bCheckState && iState != flexibtnstate::READY && iState != flexibtnstate::ACTIVE &&
+      iState != flexibtnstate::INACTIVE)
     return false;
   int32_t iId = m_uCursorRow == 3 ? 1 : CursorId(m_uCursorRow, m_uCursorIndex);
   control::Notify(p->GetParent(), notifydir::UP, p, iCode, iId, iArg2);
@@ -379,30 +384,7 @@ void xmlmainpg::GetItemGraphics(uint32_t uCookie, int32_t iId, uint32_t uVersion
   }
 }
 
-bool xmlmainpg::IsCompatible(uint32_t i) const {
-  const uisel& s = m_pCust->Sel();
-  uint32_t W = m_pBuild->GetWaterCount();
-  const uikindrec* pNew = m_pCust->GetKindRecord(i + 1);
-  if (s.m_uWaterSel != 0 && pNew->uKind == UISTATE_BRANDW) {
-    int32_t iValve = vCfgSetting.GetBrandValve(i - W);
-    int32_t iKind = uistate::WaterKindOfChoice(s.m_uWaterSel - 1);
-    if (iValve < 0 || vCfgSetting.GetWaterValveFor(static_cast<uint32_t>(iValve), iKind) < 0) return false;
-  }
-  if (s.m_uFlavorMask == 0) return true;
-  if (s.m_uSelection != 0) {
-    uint32_t v = s.Entry(m_pCust->GetKindRecord(s.m_uSelection)->uDeselect);
-    if (v != 0 && s.Entry(v, pNew->uSelect) != 0 && !(s.Flags(v) & 0x18)) return true;
-  }
-  int32_t iValve = i < W ? vCfgSetting.GetWaterValve(i) : vCfgSetting.GetBrandValve(i - W);
-  if (iValve < 0) return true;
-  const cfgvalve& v = vCfgSetting.GetValve(static_cast<uint32_t>(iValve));
-  for (uint32_t f = 0; f < 32; f++) {
-    if (!(s.m_uFlavorMask & (1u << f))) continue;
-    int32_t iFlavor = vCfgSetting.GetFlavorValve(f);
-    if (iFlavor >= 0 && !v.HasFlavorValve(static_cast<uint32_t>(iFlavor))) return false;
-  }
-  return true;
-}
+bool xmlmainpg::IsCompatible(uint32_t i) const { return m_pCust->IsCompatible(i); }
 
 void xmlmainpg::SetLook(int32_t iId, int32_t iState) {
   flexibtn* p = m_pBuild->GetStack(1).FindButton(iId);
@@ -437,10 +419,7 @@ void xmlmainpg::Redraw() {
   for (uint32_t f = 0; f < 8; f++) {
     bool bOut = so::IsFlavorSoldOut(f);
     int32_t iLook;
-    bool bAllowed = true;
-    if (s.m_uSelection != 0)
-      bAllowed = s.m_uSelection <= W ? vCfgSetting.WaterHasFlavor(s.m_uSelection - 1, f)
-                                     : vCfgSetting.BrandHasFlavor(s.m_uSelection - 1 - W, f);
+    const bool bAllowed = m_pCust->IsFlavorAllowed(f);
     bool bCols = s.Entry(14) || s.Entry(15) || s.Entry(16) || s.Entry(17);
     uint32_t uHold = s.Entry(UICOL_FLAVOR_HOLD);
     if (s.m_uFlavorMask & (1u << f))

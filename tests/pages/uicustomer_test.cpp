@@ -352,6 +352,42 @@ TEST(UiCustomer, APurgeHoldLetGoEarlyIsATap) {
   EXPECT_EQ(b.pCust->Sel().m_uSelection, 2u);
 }
 
+// The button handlers never start what the settings forbid, whoever calls
+// them: a flavour that the chosen brand's valve does not offer, nor a brand
+// whose valve does not offer the flavour already chosen (B3 offers none),
+// by a tap or by a hold that pours.
+TEST(UiCustomer, NoFlavourGoesWithABaseThatDoesNotOfferIt) {
+  struct combocase {
+    const char* pszUi;
+    std::vector<press> vPresses;
+    uint32_t uState, uSelection, uMask;
+    size_t uStarts;
+  };
+  const press TAP_F1 = {CLICK, 300, 0}, TAP_B3 = {CLICK, 102, 0};
+  const combocase CASES[] = {
+      {"ui-pour.xml", {TAP_B1, TAP_F1}, 20, 3, 1, 0},  // B1 offers F1
+      {"ui-pour.xml", {TAP_B3, TAP_F1}, 19, 5, 0, 0},  // B3 does not
+      // Switching from B1 with F1 to B3 drops the flavour ("brandfirst").
+      {"ui-pour.xml", {TAP_B1, TAP_F1, TAP_B3}, 19, 5, 0, 0},
+      {"ui-flavor-first.xml", {TAP_F1, TAP_B1}, 20, 1, 1, 0},
+      {"ui-flavor-first.xml", {TAP_F1, TAP_B3}, 3, 0, 1, 0},
+      {"ui-pour-held.xml", {TAP_F1, {HOLD, 100, 0}}, 23, 1, 1, 1},
+      {"ui-pour-held.xml", {TAP_F1, {HOLD, 102, 0}}, 3, 0, 1, 0},
+  };
+  for (const combocase& c : CASES) {
+    SCOPED_TRACE(std::string(c.pszUi) + " " + std::to_string(&c - CASES));
+    bench b(c.pszUi);
+    for (const press& p : c.vPresses) b.Press(p.iCode, p.iId, p.iArg2);
+    b.Run(300);
+    EXPECT_EQ(b.State(), c.uState);
+    EXPECT_EQ(b.pCust->Sel().m_uSelection, c.uSelection);
+    EXPECT_EQ(b.pCust->Sel().m_uFlavorMask, c.uMask);
+    EXPECT_EQ(b.Starts(), c.uStarts);
+    b.pCust->StopPour();
+    EXPECT_TRUE(b.UntilIdle(5000));
+  }
+}
+
 // A water-choice button held to pour: the water runs out, the tracker
 // stops the pour, and letting go of the button still ends the pouring
 // state, so that the same choice pours again once the water is back.

@@ -73,9 +73,11 @@ TEST(XmlMainPage, LooksFollowTheState) {
   fixture f;
   ASSERT_TRUE(f.pPage->GetBuild().IsLoaded());
   // The sample settings list no flavour valves for any brand, so after a
-  // brand the flavours look not ready (a tap here goes past the buttons'
-  // own filter); switching to another brand would drop the flavours and so
-  // stays possible.
+  // brand the flavours look not ready; lemon-lime is given cherry here.
+  // Switching to another brand would drop the flavours and so stays
+  // possible.
+  vCfgSetting.GetValve(static_cast<uint32_t>(vCfgSetting.GetBrandValve(2)))
+      .SetFlavorValve(static_cast<uint32_t>(vCfgSetting.GetFlavorValve(0)), true);
   const std::initializer_list<int32_t> ids = {100, 102, 200, 300, 308, 401};
   // The sample machine runs in crew mode. Nothing chosen: bases ready,
   // flavours only after a brand, no size to pour.
@@ -84,7 +86,7 @@ TEST(XmlMainPage, LooksFollowTheState) {
   EXPECT_EQ(f.pPage->GetCustomer().Sel().m_uState, 19u);
   EXPECT_EQ(f.Looks(ids), "100:2 102:3 200:3 300:1 308:2 401:0");
   f.Tap(102);  // switch to lemon-lime
-  EXPECT_EQ(f.Looks(ids), "100:3 102:2 200:3 300:1 308:2 401:0");
+  EXPECT_EQ(f.Looks(ids), "100:3 102:2 200:3 300:0 308:2 401:0");
   f.Tap(300);
   EXPECT_EQ(f.Looks(ids), "100:3 102:2 200:3 300:2 308:0 401:0");
   f.Tap(308);  // no flavour
@@ -526,6 +528,47 @@ TEST(XmlMainPageCustomer, AKeyDuringAPortionPourStopsItAndTheNextSizePours) {
   k.ui.Tap(k.Button(401));  // the same size again stops it
   k.m.Wait(500);
   EXPECT_TRUE(pour::IsIdle());
+}
+
+}  // namespace
+
+namespace {
+
+// The select key presses the button under the cursor only in the looks a
+// finger can press: ready, active and inactive.
+TEST(XmlMainPage, TheSelectKeyPressesOnlyWhatAFingerCould) {
+  fixture f;
+  xmlmainpg& p = *f.pPage;
+  p.HandleKey(1);  // the cursor shows on cola
+  for (int32_t iLook = 0; iLook <= flexibtnstate::HIDDEN; ++iLook) {
+    SCOPED_TRACE(iLook);
+    ASSERT_EQ(p.GetCursorRow(), 0u);
+    ASSERT_EQ(p.GetCursorIndex(), 2u);
+    p.GetBuild().GetStack(1).FindButton(100)->SetState(iLook);
+    p.HandleKey(6);
+    if (p.IsSelectHeld()) p.EndSelectHold();
+    const bool bPressable = iLook == 0 || iLook == 2 || iLook == 3;
+    EXPECT_EQ(p.GetCustomer().Sel().m_uSelection, bPressable ? 3u : 0u);
+    p.ClearSelections();
+    p.Redraw();
+  }
+  // Lemon-lime offers cherry but not vanilla: the cursor moves on to the
+  // flavours, where vanilla looks not ready and the select key passes it by.
+  vCfgSetting.GetValve(static_cast<uint32_t>(vCfgSetting.GetBrandValve(2)))
+      .SetFlavorValve(static_cast<uint32_t>(vCfgSetting.GetFlavorValve(0)), true);
+  f.Tap(102);
+  EXPECT_EQ(std::to_string(p.GetCursorRow()) + "," + std::to_string(p.GetCursorIndex()), "1,0");
+  p.HandleKey(4);
+  EXPECT_EQ(p.GetBuild().GetStack(1).FindButton(301)->GetState(), flexibtnstate::NOTREADY);
+  p.HandleKey(6);
+  EXPECT_FALSE(p.IsSelectHeld());
+  EXPECT_EQ(p.GetCustomer().Sel().m_uFlavorMask, 0u);
+  EXPECT_EQ(p.GetCustomer().Sel().m_uState, 19u);
+  p.HandleKey(3);  // back to cherry, which it takes
+  p.HandleKey(6);
+  if (p.IsSelectHeld()) p.EndSelectHold();
+  EXPECT_EQ(p.GetCustomer().Sel().m_uFlavorMask, 1u);
+  EXPECT_EQ(p.GetCustomer().Sel().m_uState, 20u);
 }
 
 }  // namespace
