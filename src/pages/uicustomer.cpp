@@ -21,6 +21,7 @@ bool BrandWOut(uint32_t s, void* p) { return Owner(p)->IsBrandWSoldOut(s); }
 const uikindrec* Kind(uint32_t s, void* p) { return Owner(p)->GetKindRecord(s); }
 bool FlavorOut(uint32_t f, void*) { return so::IsFlavorSoldOut(f); }
 bool WaterSelOut(uint32_t k, void* p) { return Owner(p)->IsWaterSelSoldOut(k); }
+void PresetWater(void* p) { Owner(p)->PresetWaterSel(); }
 
 uint32_t Count(uint32_t uMask) { return static_cast<uint32_t>(__builtin_popcount(uMask)); }
 
@@ -35,7 +36,7 @@ int32_t WaterValveFor(int32_t iBrandValve, int32_t iKind) {
 }  // namespace
 
 uicustomer::uicustomer(uibuild* pBuild) : m_pBuild(pBuild) {
-  m_Sel = uisel{pBuild->GetStateTable(), {Kind, FlavorOut, WaterSelOut, nullptr, this}, 1, 0, 0, false, 0, 2};
+  m_Sel = uisel{pBuild->GetStateTable(), {Kind, FlavorOut, WaterSelOut, PresetWater, this}, 1, 0, 0, false, 0, 2};
   Reset();
 }
 
@@ -132,6 +133,23 @@ bool uicustomer::IsFlavorAllowed(uint32_t f) const {
   uint32_t s = m_Sel.m_uSelection, W = m_pBuild->GetWaterCount();
   if (s == 0) return true;
   return s <= W ? vCfgSetting.WaterHasFlavor(s - 1, f) : vCfgSetting.BrandHasFlavor(s - 1 - W, f);
+}
+
+void uicustomer::PresetWaterSel() {
+  if (m_Sel.m_bWaterSelExplicit || !(m_pBuild->GetDef().uUiFlags & UIF_WATERSELECT)) return;
+  if (GetKindRecord(m_Sel.m_uSelection)->uKind != UISTATE_BRANDW) return;
+  uint32_t v = Entry(UICOL_WSEL_SET);
+  if (v == 0) v = m_Sel.Entry(Entry(UICOL_WSEL_CLEAR), UICOL_WSEL_SET);
+  if (v == 0) return;
+  int32_t iValve = vCfgSetting.GetBrandValve(m_Sel.m_uSelection - 1 - m_pBuild->GetWaterCount());
+  if (iValve < 0) return;
+  int32_t iKind = vCfgSetting.GetValve(static_cast<uint32_t>(iValve)).GetWater();
+  if (IsSoldOutValve(WaterValveFor(iValve, iKind))) return;
+  uint32_t k = uistate::ChoiceOfWaterKind(iKind);
+  if (k >= WATERSEL_CNT || m_pBuild->GetStack(1).FindButton(static_cast<int32_t>(500 + k)) == nullptr) return;
+  m_Sel.m_uWaterSel = k + 1;
+  m_Sel.m_bWaterSelExplicit = false;
+  m_Sel.m_uState = v;
 }
 
 bool uicustomer::CheckState() {

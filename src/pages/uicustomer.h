@@ -47,6 +47,9 @@ class uicustomer {
   bool IsCompatible(uint32_t i) const;
   // Flavour f may go with the selected base (any flavour without one).
   bool IsFlavorAllowed(uint32_t f) const;
+  // After a selection: the brand's own water kind, when the document asks
+  // for it, the kind has a choice button and its water has not run out.
+  void PresetWaterSel();
 
  private:
   bool CheckState();

@@ -419,4 +419,33 @@ TEST(UiCustomer, AHeldWaterChoiceIsLetGoAfterItsWaterRanOut) {
   EXPECT_TRUE(b.UntilIdle(5000));
 }
 
+// "waterdefault" "select": a brand that takes a water choice comes with its
+// own water kind chosen, unless that water has run out or has no choice
+// button; the sizes are ready at once. "silent" chooses nothing.
+TEST(UiCustomer, TheBrandsOwnWaterIsPreselected) {
+  struct presetcase {
+    const char* pszUi;
+    int32_t iBrand;
+    std::vector<uint32_t> vOut;
+    uint32_t uWaterSel, uState;
+    bool bSizesReady;
+  };
+  const presetcase CASES[] = {
+      {"ui-watersel-select.xml", 100, {}, 3, 46, true},    // B1: carbonated, 502
+      {"ui-watersel-select.xml", 100, {W1}, 0, 31, false},  // its water out
+      {"ui-watersel-select.xml", 102, {}, 0, 31, false},    // B3 pours premix: no choice button
+      {"ui-watersel.xml", 100, {}, 0, 31, true},
+  };
+  for (const presetcase& c : CASES) {
+    SCOPED_TRACE(std::string(c.pszUi) + " " + std::to_string(&c - CASES));
+    bench b(c.pszUi, {B1, B3});
+    for (uint32_t uValve : c.vOut) b.SoldOut(uValve, true);
+    b.Press(CLICK, c.iBrand);
+    EXPECT_EQ(b.pCust->Sel().m_uWaterSel, c.uWaterSel);
+    EXPECT_FALSE(b.pCust->Sel().m_bWaterSelExplicit);
+    EXPECT_EQ(b.State(), c.uState);
+    EXPECT_EQ(b.pCust->Sel().Entry(UICOL_SIZE) != 0, c.bSizesReady);
+  }
+}
+
 }  // namespace

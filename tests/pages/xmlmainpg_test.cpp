@@ -410,13 +410,16 @@ TEST(XmlMainPage, TheCursorMovesOnAfterEachCompletedRow) {
   testing::internal::CaptureStdout();
   p.HandleKey(1);  // the cursor shows
   ASSERT_TRUE(p.IsCursorOn());
+  // The brand's own water, carbonated, is preselected ("waterdefault"
+  // "select"): the cursor shows it on the water-choice row.
   f.Tap(100);
-  EXPECT_EQ(std::to_string(p.GetCursorRow()) + "," + std::to_string(p.GetCursorIndex()), "4,0");
+  EXPECT_EQ(p.GetCustomer().Sel().m_uWaterSel, 3u);
+  EXPECT_EQ(std::to_string(p.GetCursorRow()) + "," + std::to_string(p.GetCursorIndex()), "4,2");
   f.Tap(500);
   EXPECT_EQ(p.GetCustomer().Sel().m_uWaterSel, 1u);
   EXPECT_EQ(std::to_string(p.GetCursorRow()) + "," + std::to_string(p.GetCursorIndex()), "2,6");
   const std::string sOut = testing::internal::GetCapturedStdout();
-  EXPECT_NE(sOut.find("UpdateCursor 4,0\nUpdateCursor 2,6\n"), std::string::npos) << sOut;
+  EXPECT_NE(sOut.find("UpdateCursor 4,2\nUpdateCursor 2,6\n"), std::string::npos) << sOut;
 }
 
 }  // namespace
