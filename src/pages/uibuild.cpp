@@ -135,18 +135,10 @@ void uibuild::Load(const wchar_t* pszPath) {
                vCfgSetting.GetFlavorCount(), 0, 0, nullptr};
   if (m_Page.pfnItemGraphics != nullptr) {
     // For a compact nutrition overlay, count the items with a nutrition graphic.
-    for (uint32_t b = 0; b < env.uBrands + env.uWaters; b++) {
-      uint32_t uSet = 0;
-      int32_t iIndex = 0;
-      m_Page.pfnItemGraphics(static_cast<int32_t>(100 + b), 2, 0, &uSet, &iIndex, m_Page.pCtx);
-      if (uSet != 0) env.uNutBrands++;
-    }
-    for (uint32_t f = 0; f < env.uFlavors; f++) {
-      uint32_t uSet = 0;
-      int32_t iIndex = 0;
-      m_Page.pfnItemGraphics(static_cast<int32_t>(300 + f), 2, 0, &uSet, &iIndex, m_Page.pCtx);
-      if (uSet != 0) env.uNutFlavors++;
-    }
+    for (uint32_t b = 0; b < env.uBrands + env.uWaters; b++)
+      if (m_Page.HasPicture(static_cast<int32_t>(100 + b), 2)) env.uNutBrands++;
+    for (uint32_t f = 0; f < env.uFlavors; f++)
+      if (m_Page.HasPicture(static_cast<int32_t>(300 + f), 2)) env.uNutFlavors++;
   }
   uidefstatus e = uidef::Read(*pDoc, env, &m_Def);
   uistate::BuildStateTable(m_Def.uUiFlags, m_Mtx);

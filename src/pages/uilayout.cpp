@@ -8,6 +8,7 @@
 #include "base/dbg.h"
 #include "base/xpath.h"
 #include "base/xpathitt.h"
+#include "images.h"
 
 namespace {
 
@@ -30,6 +31,16 @@ uint32_t Below(uint32_t n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1; }
 int32_t Lerp(int32_t a, int32_t b, double t) { return a + static_cast<int32_t>(0.5 + t * (b - a)); }
 
 }  // namespace
+
+bool uilayoutpage::HasPicture(int32_t iId, uint32_t uCookie) const {
+  if (pfnItemGraphics == nullptr) return false;
+  uint32_t uSet = 0;
+  int32_t iIndex = 0;
+  pfnItemGraphics(iId, uCookie, 0, &uSet, &iIndex, pCtx);
+  if (uSet == 0 || iIndex < 0) return false;
+  const gfxdc& pic = images::GetImage(uSet, static_cast<uint32_t>(iIndex));
+  return pic.GetWidth() != 0 && pic.GetHeight() != 0;
+}
 
 namespace uilayoutsets {
 
@@ -294,13 +305,9 @@ void uilayout::Build(const uistylemap& styles, const flexistyle* pDefault, const
     buildctx c{&styles, pDefault, &doc, &d, g == UIGRP_DECORATIONS, aRanges[g].uBase, want.abHasA[g], want.auA[g]};
     if (bCompact && g != UIGRP_DECORATIONS && c.bHasA && page.pfnItemGraphics != nullptr) {
       // Wanted items without a nutrition graphic are left out.
-      for (uint32_t i = 0; i < 32; i++) {
-        if (!(c.uA & (1u << i))) continue;
-        uint32_t uSet = 0;
-        int32_t iIndex = 0;
-        page.pfnItemGraphics(static_cast<int32_t>(c.uBase + i), m_uCookie, 0, &uSet, &iIndex, page.pCtx);
-        if (uSet == 0) c.uA &= ~(1u << i);
-      }
+      for (uint32_t i = 0; i < 32; i++)
+        if ((c.uA & (1u << i)) && !page.HasPicture(static_cast<int32_t>(c.uBase + i), m_uCookie))
+          c.uA &= ~(1u << i);
     }
     uint32_t uCount = 0;
     if (awsIds[g].GetLength() != 0 && !BuildGroup(c, g, awsIds[g], &uCount, want.auX[g]))

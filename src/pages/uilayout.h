@@ -35,6 +35,11 @@ struct uilayoutpage {
   void (*pfnItemGraphics)(int32_t iId, uint32_t uCookie, uint32_t uVersion, uint32_t* puSet, int32_t* piIndex,
                           void* pCtx);
   void* pCtx;
+
+  // The item's picture of version 0 for the stack of the cookie is there
+  // with a width and a height: an item with a nutrition graphic, as the
+  // compact nutrition overlay and the nutrition button count them.
+  bool HasPicture(int32_t iId, uint32_t uCookie) const;
 };
 
 namespace uilayoutsets {

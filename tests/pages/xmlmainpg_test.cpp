@@ -160,7 +160,7 @@ TEST(XmlMainPage, KeyboardCursorRowsAndKeys) {
       // completes the main row: no flavour is allowed, so the cursor moves
       // on to the size bar's pour button.
       {6, true, 2, 6, 19},
-      {2, true, 3, 0, 19},  // next row: the nutrition button
+      {2, true, 0, 2, 19},  // next row: past the empty ones to the main row
       {1, true, 2, 6, 19},  // back to the size bar
       {1, true, 0, 2, 19},  // and past the empty rows to the main row
       {5, true, 0, 2, 1},   // clear
@@ -572,6 +572,36 @@ TEST(XmlMainPage, TheSelectKeyPressesOnlyWhatAFingerCould) {
   if (p.IsSelectHeld()) p.EndSelectHold();
   EXPECT_EQ(p.GetCustomer().Sel().m_uFlavorMask, 1u);
   EXPECT_EQ(p.GetCustomer().Sel().m_uState, 20u);
+}
+
+// An item has a nutrition graphic when its nutrition picture is there with
+// a size. The sample machine's nutrition pictures are empty: no nutrition
+// button. Given cola a picture, the button shows, and a compact overlay is
+// matched on that one brand and shows only its button.
+TEST(XmlMainPage, NutritionGoesByPicturesWithASize) {
+  fixture f;
+  xmlmainpg& p = *f.pPage;
+  uibuild& b = p.GetBuild();
+  const int32_t iCola = vCfgSetting.GetValve(static_cast<uint32_t>(vCfgSetting.GetBrandValve(0))).GetSyrup();
+  ASSERT_GE(iCola, 0);
+  EXPECT_EQ(images::GetImage(IMGCAT_BRAND_NUTGFX, static_cast<uint32_t>(iCola)).GetWidth(), 0u);
+  EXPECT_FALSE(b.IsNutritionAvailable());
+  EXPECT_EQ(b.GetNutritionButton().GetState(), flexibtnstate::HIDDEN);
+  ASSERT_TRUE(f.machine.Root().InstallFixture("ui/ui-nutrition-pictures.xml", "/usr/quorlo/custom/ui.xml"));
+  p.LoadUi();
+  EXPECT_FALSE(b.IsNutritionAvailable());
+  EXPECT_EQ(b.GetStack(2).GetCount(), 0u);
+
+  for (uint32_t uLocale = 0; uLocale < images::GetLangCount(); ++uLocale)
+    images::SetSetImage(IMGCAT_BRAND_NUTGFX, uLocale, static_cast<uint32_t>(iCola), FSDIR_CUSTOM, L"frame.png", 0, 0);
+  images::ReloadSet(images::GetSet(IMGCAT_BRAND_NUTGFX));
+  ASSERT_GT(images::GetImage(IMGCAT_BRAND_NUTGFX, static_cast<uint32_t>(iCola)).GetWidth(), 0u);
+  p.LoadUi();
+  EXPECT_TRUE(b.IsNutritionAvailable());
+  EXPECT_EQ(b.GetNutritionButton().GetState(), flexibtnstate::READY);
+  ASSERT_EQ(b.GetStack(2).GetCount(), 1u);
+  EXPECT_EQ(b.GetStack(2).GetButtonId(0), 100);
+  EXPECT_EQ(b.GetStack(2).GetButton(0)->GetPlace().x, 100);  // the "nutone" layout
 }
 
 }  // namespace
