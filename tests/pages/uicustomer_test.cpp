@@ -388,6 +388,74 @@ TEST(UiCustomer, NoFlavourGoesWithABaseThatDoesNotOfferIt) {
   }
 }
 
+// The combined pour button 404: a tap cancels the portion that pours, a
+// hold pours until it is let go, and the click that a hold brings does
+// nothing more.
+TEST(UiCustomer, TheCombinedPourButtonCancelsByTapAndPoursByHold) {
+  struct combocase {
+    const char* pszWhat;
+    std::vector<press> vPresses;
+    uint32_t uState;
+    bool bPouring;
+    size_t uStarts;
+  };
+  const press SIZE_S = {CLICK, 400, 0}, TAP_POUR = {CLICK, 404, 0}, HOLD_POUR = {HOLD, 404, 0},
+              HOLD_CLICK = {CLICK, 404, 1}, LET_GO = {RELEASE, 404, 0};
+  const combocase CASES[] = {
+      {"a portion pours", {TAP_B1, SIZE_S}, 25, true, 1},
+      {"a tap cancels it", {TAP_B1, SIZE_S, TAP_POUR}, 19, false, 1},
+      {"a tap with nothing pouring does nothing", {TAP_B1, TAP_POUR}, 19, false, 0},
+      {"a hold pours", {TAP_B1, HOLD_POUR, HOLD_CLICK}, 26, true, 1},
+      {"until it is let go", {TAP_B1, HOLD_POUR, HOLD_CLICK, LET_GO}, 19, false, 1},
+  };
+  for (const combocase& c : CASES) {
+    SCOPED_TRACE(c.pszWhat);
+    bench b("ui-pour-combo.xml");
+    for (const press& p : c.vPresses) {
+      b.Press(p.iCode, p.iId, p.iArg2);
+      b.Run(300);
+    }
+    EXPECT_EQ(b.State(), c.uState);
+    EXPECT_EQ(!pour::IsIdle(), c.bPouring);
+    EXPECT_EQ(b.Starts(), c.uStarts);
+    b.pCust->StopPour();
+    EXPECT_TRUE(b.UntilIdle(5000));
+  }
+}
+
+// A brand that takes a water choice pours with the water kind chosen: by a
+// water-choice button held ("pour"), by a choice tapped before the size
+// ("any"), by the brand's own kind preselected ("select"), and without a
+// choice with the brand's own water.
+TEST(UiCustomer, WaterChoicePoursUseTheChosenWater) {
+  struct watercase {
+    const char* pszUi;
+    std::vector<press> vPresses;
+    std::vector<int> vModules;
+  };
+  const press TAP_S = {CLICK, 400, 0};
+  const watercase CASES[] = {
+      {"ui-watersel-pour.xml", {TAP_B1, {HOLD, 500, 0}}, {W2, B1}},  // plain water
+      {"ui-watersel-pour.xml", {TAP_B1, {HOLD, 502, 0}}, {W1, B1}},  // carbonated
+      {"ui-watersel.xml", {TAP_B1, {CLICK, 500, 0}, TAP_S}, {W2, B1}},
+      {"ui-watersel.xml", {TAP_B1, {CLICK, 502, 0}, TAP_S}, {W1, B1}},
+      {"ui-watersel.xml", {TAP_B1, TAP_S}, {W1, B1}},  // no choice: B1's own
+      {"ui-watersel-select.xml", {TAP_B1, TAP_S}, {W1, B1}},
+  };
+  for (const watercase& c : CASES) {
+    SCOPED_TRACE(std::string(c.pszUi) + " " + std::to_string(&c - CASES));
+    bench b(c.pszUi, {B1});
+    for (const press& p : c.vPresses) b.Press(p.iCode, p.iId, p.iArg2);
+    b.Run(300);
+    ASSERT_EQ(b.Starts(), 1u);
+    std::vector<int> vWant = c.vModules;
+    vWant.resize(7, -1);
+    EXPECT_EQ(b.Modules(), vWant);
+    b.pCust->StopPour();
+    EXPECT_TRUE(b.UntilIdle(5000));
+  }
+}
+
 // A water-choice button held to pour: the water runs out, the tracker
 // stops the pour, and letting go of the button still ends the pouring
 // state, so that the same choice pours again once the water is back.
@@ -417,6 +485,45 @@ TEST(UiCustomer, AHeldWaterChoiceIsLetGoAfterItsWaterRanOut) {
   b.Press(RELEASE, 500);
   EXPECT_EQ(b.State(), 31u);
   EXPECT_TRUE(b.UntilIdle(5000));
+}
+
+// When a water choice and a brand that takes one count as sold out. B1
+// (FCV) and B4 (QZR, by its brand) take a water choice: B1 with plain water
+// W2 (button 500) or carbonated W1 (502), B4 with carbonated W3 only.
+TEST(UiCustomer, WaterChoiceSoldOutChecks) {
+  struct socase {
+    const char* pszWhat;
+    std::vector<press> vPresses;
+    std::vector<uint32_t> vOut;  // valves run out afterwards
+    bool bPlainOut, bCarbOut;    // IsWaterSelSoldOut (0) and (2)
+    bool bB1Out;                 // IsBrandWSoldOut of B1
+    uint32_t uWaterSel;
+  };
+  const socase CASES[] = {
+      {"nothing out", {}, {}, false, false, false, 0},
+      {"plain water out", {}, {W2}, true, false, false, 0},
+      {"B1 out", {}, {B1}, true, false, true, 0},
+      {"B1's carbonated water out, B4's left", {}, {W1}, false, false, false, 0},
+      {"every carbonated water out", {}, {W1, W3}, false, true, false, 0},
+      {"B1 chosen, its carbonated water out", {TAP_B1}, {W1}, false, true, false, 0},
+      {"B1 and plain water chosen", {TAP_B1, {CLICK, 500, 0}}, {}, false, false, false, 1},
+      // The chosen water runs out: the choice is dropped, B1 has W1 left.
+      {"and the plain water out", {TAP_B1, {CLICK, 500, 0}}, {W2}, true, false, false, 0},
+      {"both of B1's waters out", {}, {W1, W2}, true, false, true, 0},
+  };
+  for (const socase& c : CASES) {
+    SCOPED_TRACE(c.pszWhat);
+    bench b("ui-watersel.xml", {B1});
+    ASSERT_NE(b.pBuild->GetStack(1).FindButton(500), nullptr);
+    ASSERT_EQ(b.pBuild->GetStack(1).FindButton(501), nullptr);  // no mid-carbonated water
+    ASSERT_NE(b.pBuild->GetStack(1).FindButton(502), nullptr);
+    for (const press& p : c.vPresses) b.Press(p.iCode, p.iId, p.iArg2);
+    for (uint32_t uValve : c.vOut) b.SoldOut(uValve, true);
+    EXPECT_EQ(b.pCust->IsWaterSelSoldOut(0), c.bPlainOut);
+    EXPECT_EQ(b.pCust->IsWaterSelSoldOut(2), c.bCarbOut);
+    EXPECT_EQ(b.pCust->IsBrandWSoldOut(1), c.bB1Out);
+    EXPECT_EQ(b.pCust->Sel().m_uWaterSel, c.uWaterSel);
+  }
 }
 
 // "waterdefault" "select": a brand that takes a water choice comes with its

@@ -574,6 +574,42 @@ TEST(XmlMainPage, TheSelectKeyPressesOnlyWhatAFingerCould) {
   EXPECT_EQ(p.GetCustomer().Sel().m_uState, 20u);
 }
 
+// The sold-out looks: 4 where the button would be ready, 5 where it would
+// be not ready and 6 where it would be inactive, for brands and for water
+// choices. Cola takes a water choice here: plain water (500) or carbonated
+// (502, its own, preselected).
+TEST(XmlMainPage, SoldOutLooks) {
+  struct lookcase {
+    const char* pszWhat;
+    int32_t iOut;  // valve run out
+    std::vector<std::pair<int, int32_t>> vPresses;
+    const char* pszLooks;  // of 100, 102, 500, 502
+  };
+  const int32_t COLA = -1, PLAIN = -2;
+  const lookcase CASES[] = {
+      {"cola out, nothing chosen", COLA, {}, "100:4 102:0 500:4 502:4"},
+      {"cola out, lemon-lime chosen", COLA, {{notifycode::CLICK, 102}}, "100:6 102:2 500:5 502:5"},
+      {"cola out, lemon-lime held to purge", COLA, {{notifycode::HOLD, 102}}, "100:5 102:2 500:5 502:5"},
+      {"plain water out, nothing chosen", PLAIN, {}, "100:0 102:0 500:4 502:0"},
+      {"plain water out, cola chosen", PLAIN, {{notifycode::CLICK, 100}}, "100:2 102:1 500:6 502:2"},
+  };
+  for (const lookcase& c : CASES) {
+    SCOPED_TRACE(c.pszWhat);
+    fixture f;
+    xmlmainpg& p = *f.pPage;
+    const int32_t iCola = vCfgSetting.GetBrandValve(0);
+    vCfgSetting.GetValve(static_cast<uint32_t>(iCola)).SetXcarb(true);
+    p.LoadUi();
+    p.OnMessage(0, nullptr, notifycode::SHOWN, 0, 0);
+    const int32_t iOut = c.iOut == COLA ? iCola : vCfgSetting.GetWaterValveFor(static_cast<uint32_t>(iCola), 0);
+    vCfgSetting.GetValve(static_cast<uint32_t>(iOut)).SetManagerSO(cfgvalve::SO_OUT);
+    so::UpdateSoldOut();
+    p.OnMessage(0, nullptr, notifycode::SOLDOUT, 0, 0);
+    for (const auto& press : c.vPresses) p.OnMessage(1, nullptr, press.first, press.second, 0);
+    EXPECT_EQ(f.Looks({100, 102, 500, 502}), c.pszLooks);
+  }
+}
+
 // An item has a nutrition graphic when its nutrition picture is there with
 // a size. The sample machine's nutrition pictures are empty: no nutrition
 // button. Given cola a picture, the button shows, and a compact overlay is
