@@ -313,33 +313,72 @@ namespace {
 
 // The build step's form: the drawn menu images appended to a host
 // executable (a copy of this test program), found behind its ELF image.
+// Each has the size of the place the screens give it (a sprite is not
+// stretched), and each shows upright on the portrait panel, which turns
+// the loaded picture back a quarter: what the customer sees at (x, y) is
+// the surface's pixel (width - 1 - y, x).
 TEST_F(ImageLoadTest, BuiltInImagesBehindAnExecutable) {
   std::string sBin = QUORLO_BIN_DIR;
   if (access((sBin + "/pkgtool").c_str(), X_OK) != 0 || access((sBin + "/menuart").c_str(), X_OK) != 0)
     GTEST_SKIP() << "host tools not built";
+  struct row {
+    const wchar_t* pszName;
+    uint32_t uW, uH;  // as the customer sees it
+  } const rows[] = {
+      {L"up", 48, 48},          // an arrow of the portions page's kind
+      {L"puck", 56, 56},        // the water-button badge and the colour cursors
+      {L"puck_facem", 46, 46},  // the badge's face, 5 pixels in from its edge
+      {L"unusedv", 100, 100},   // the valve tiles' picture
+      {L"water", 100, 100},     {L"soda", 100, 100},    {L"midcarb", 100, 100},
+      {L"sym_up_g", 20, 20},    // the calibration legend's 25-pixel lines
+      {L"pwdmask", 36, 36},     // four passcode marks and the cursor in the entry box
+      {L"lowco2", 72, 24},      // the message centre's badges, 76 apart across, 26 down
+      {L"cchoose_arrow", 28, 28},  // between the colour page's swatches
+      {L"SOConnect", 50, 50},   // the sensor matrix cell
+  };
   std::string sArt = m_root.Path("/art"), sExe = m_root.Path("/program");
   ASSERT_EQ(system(("'" + sBin + "/menuart' '" + sArt + "'").c_str()), 0);
   std::string sCmd = "'" + sBin + "/pkgtool' -o '" + sExe + "' -p /proc/self/exe -x";
-  for (const char* psz : {"up", "dn", "sym_check"})
-    sCmd += std::string(" 'Default/menu/") + psz + ".png=" + sArt + "/menu/" + psz + ".png'";
+  for (const row& r : rows)
+    sCmd += std::string(" 'Default/menu/") + latin1str(r.pszName).c_str() + ".png=" + sArt + "/menu/" +
+            latin1str(r.pszName).c_str() + ".png'";
   ASSERT_EQ(system(sCmd.c_str()), 0);
   images::SetOwnPackagePath(sExe.c_str());
-  for (const wchar_t* pszName : {L"menu/up.png", L"menu/dn.png", L"menu/sym_check.png"}) {
+  for (const row& r : rows) {
+    SCOPED_TRACE(latin1str(r.pszName).c_str());
+    gfxdc dc;
+    bool bOk = false;
+    const std::wstring wsName = std::wstring(L"menu/") + r.pszName + L".png";
+    Load(dc, Desc(wsName.c_str(), FSDIR_EXE), L"Default", bOk);
+    ASSERT_TRUE(bOk);
+    EXPECT_EQ(dc.GetWidth(), r.uH);  // turned a quarter on loading
+    EXPECT_EQ(dc.GetHeight(), r.uW);
+  }
+  // Alpha of what the customer sees at (x, y).
+  auto seen = [this](const wchar_t* pszName) {
     gfxdc dc;
     bool bOk = false;
     Load(dc, Desc(pszName, FSDIR_EXE), L"Default", bOk);
-    ASSERT_TRUE(bOk);
-    EXPECT_EQ(dc.GetWidth(), 48u);
-    EXPECT_EQ(dc.GetHeight(), 48u);
-  }
-  // Upright once loaded: the up arrow is narrow at the top, wide below.
-  gfxdc up;
-  bool bOk = false;
-  Load(up, Desc(L"menu/up.png", FSDIR_EXE), L"Default", bOk);
-  ASSERT_TRUE(bOk);
-  EXPECT_EQ(up.GetPixel(12, 12) >> 24, 0u);
-  EXPECT_EQ(up.GetPixel(12, 38) >> 24, 0xFFu);
-  EXPECT_EQ(up.GetPixel(24, 12) >> 24, 0xFFu);
+    EXPECT_TRUE(bOk);
+    std::vector<uint32_t> v;
+    for (uint32_t y = 0; y < dc.GetWidth(); ++y)
+      for (uint32_t x = 0; x < dc.GetHeight(); ++x)
+        v.push_back(dc.GetPixel(int32_t(dc.GetWidth() - 1 - y), int32_t(x)) >> 24);
+    return v;
+  };
+  // The up arrow is narrow at the top and wide below.
+  const std::vector<uint32_t> up = seen(L"menu/up.png");
+  ASSERT_EQ(up.size(), 48u * 48u);
+  EXPECT_EQ(up[12 * 48 + 12], 0u);
+  EXPECT_EQ(up[38 * 48 + 12], 0xFFu);
+  EXPECT_EQ(up[12 * 48 + 24], 0xFFu);
+  // The still-water drop has its point on top and its round below.
+  const std::vector<uint32_t> drop = seen(L"menu/water.png");
+  ASSERT_EQ(drop.size(), 100u * 100u);
+  EXPECT_EQ(drop[25 * 100 + 50], 0xFFu);
+  EXPECT_EQ(drop[25 * 100 + 35], 0u);
+  EXPECT_EQ(drop[70 * 100 + 35], 0xFFu);
+  EXPECT_EQ(drop[50 * 100 + 85], 0u);
 }
 
 }  // namespace
