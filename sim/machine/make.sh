@@ -1,7 +1,7 @@
 #!/bin/sh
 # Rewrites the sample data of the host machine with the repository's pkgtool:
 #   sim/machine/make.sh BUILD_DIR
-# Flat opaque artwork of our own: a flag per locale (TGA, three stripes) and,
+# Flat opaque artwork of our own: a flag per locale (TGA) and,
 # for every brand and flavour, a package whose item 0 is its document and
 # whose further items are its PNG graphics (a disc on a coloured ground); then
 # the custom graphics (customart.sh) and the menu images (menuimages.sh).
@@ -31,29 +31,86 @@ def png(path, size, ground, disc):
         rows += row
     write_png(path, w, h, rows)
 
-def tga(path, stripes, vertical):
-    # A 60 x 40 flag, stored a quarter turn clockwise (40 x 60), as the
-    # loader turns every image back a quarter for the portrait screen.
+def tga(path, paint, n=4):
+    # A 60 x 40 flag, stored a quarter turn clockwise (40 x 60): TGA files
+    # are not turned on loading, and the portrait panel turns the screen
+    # back. paint(x, y) gives the colour at a point of the flag as it is
+    # seen (0 <= x < 60, 0 <= y < 40); each pixel averages n x n samples.
     w, h = 60, 40
     out = bytearray(struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, h, w, 24, 0))
     for sy in range(w - 1, -1, -1):  # stored bottom row first
         for sx in range(h):
             x, y = sy, h - 1 - sx
-            c = rgb(stripes[(x if vertical else y) * 3 // (w if vertical else h)])
-            out += bytes((c[2], c[1], c[0]))
+            acc = [0, 0, 0]
+            for i in range(n):
+                for j in range(n):
+                    c = rgb(paint(x + (i + 0.5) / n, y + (j + 0.5) / n))
+                    acc = [a + b for a, b in zip(acc, c)]
+            out += bytes(int(v / (n * n) + 0.5) for v in reversed(acc))
     with open(path, 'wb') as f:
         f.write(out)
 
+def bands(colours, vertical=False, weights=None):
+    # Stripes of whole pixels (drawn with one sample a pixel).
+    weights = weights or [1] * len(colours)
+    def paint(x, y):
+        t = int(x) * sum(weights) // 60 if vertical else int(y) * sum(weights) // 40
+        for c, k in zip(colours, weights):
+            if t < k:
+                return c
+            t -= k
+        return colours[-1]
+    return paint
+
+def us(x, y):
+    # Thirteen stripes, and the blue canton over the top seven with rows of
+    # white stars.
+    if x < 24 and y < 40 * 7 / 13:
+        for cx in range(6):
+            for cy in range(5):
+                if (x - 2.5 - 3.8 * cx) ** 2 + (y - 2.3 - 4.6 * cy) ** 2 < 0.8:
+                    return 'ffffff'
+        return '3c3b6e'
+    return 'b22234' if int(y * 13 / 40) % 2 == 0 else 'ffffff'
+
+def kr(x, y):
+    # White, the red and blue circle in the middle, a black bar group at
+    # each corner.
+    dx, dy = x - 30, y - 20
+    if dx * dx + dy * dy < 100:
+        # The two halves meet in an S: the upper half red, with a red disc
+        # on the left and a blue one on the right along the middle line.
+        if (dx + 5) ** 2 + dy * dy < 25:
+            return 'cd2e3a'
+        if (dx - 5) ** 2 + dy * dy < 25:
+            return '0047a0'
+        return 'cd2e3a' if dy < 0 else '0047a0'
+    for sx, sy in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
+        # Three short bars across the diagonal through the corner.
+        u = (dx * sx + dy * sy * 1.5) / 1.8  # along the diagonal
+        v = (dx * sx * 1.5 - dy * sy) / 1.8  # across it
+        if 13 < u < 19 and abs(v) < 5:
+            k = (u - 13) % 2
+            if k < 1.3:
+                return '000000'
+    return 'ffffff'
+
+def se(x, y):
+    # Blue with a yellow cross, its upright nearer the staff.
+    return 'fecc00' if 18 <= x < 26 or 16 <= y < 24 else '006aa7'
+
+# Each flag with its samples a pixel: stripes are drawn crisp, shapes smooth.
 flags = {
-    'us': (('b22234', 'ffffff', '3c3b6e'), False), 'de': (('000000', 'dd0000', 'ffce00'), False),
-    'es': (('aa151b', 'f1bf00', 'aa151b'), False), 'fr': (('0055a4', 'ffffff', 'ef4135'), True),
-    'kr': (('ffffff', 'cd2e3a', 'ffffff'), False), 'nl': (('ae1c28', 'ffffff', '21468b'), False),
-    'se': (('006aa7', 'fecc00', '006aa7'), False), 'ru': (('ffffff', '0039a6', 'd52b1e'), False),
+    'us': (us, 4), 'de': (bands(('000000', 'dd0000', 'ffce00')), 1),
+    'es': (bands(('aa151b', 'f1bf00', 'aa151b'), weights=(1, 2, 1)), 1),
+    'fr': (bands(('0055a4', 'ffffff', 'ef4135'), True), 1), 'kr': (kr, 4),
+    'nl': (bands(('ae1c28', 'ffffff', '21468b')), 1), 'se': (se, 1),
+    'ru': (bands(('ffffff', '0039a6', 'd52b1e')), 1),
 }
 fdir = os.path.join(here, 'usr/quorlo/images/flags')
 os.makedirs(fdir, exist_ok=True)
-for k, (stripes, vertical) in flags.items():
-    tga(os.path.join(fdir, k + '.tga'), stripes, vertical)
+for k, (paint, n) in flags.items():
+    tga(os.path.join(fdir, k + '.tga'), paint, n)
 
 # id, group, ratio, ice ratio, name, German name, ground, disc, extra elements
 brands = [
