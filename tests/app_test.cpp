@@ -217,7 +217,7 @@ TEST(App, ABrandAndASizeTappedOnTheScreenPourAndAreLogged) {
   // one of those frames would never be seen, as on a real panel.
   ASSERT_TRUE(ui->WaitFor("UpdateCursor 2,", 10000)) << ui->Out();
   ui->Pump(1000);
-  ASSERT_TRUE(touch.Tap(123, 384));
+  ASSERT_TRUE(touch.Tap(123, 328));
   ASSERT_TRUE(ui->WaitFor("Starting dispense 0\r\n", 10000)) << ui->Out();
   machine.Controller().Pump(200);
   const std::string& sFrames = machine.Controller().Err();

@@ -36,8 +36,8 @@ WAIT_S = 20
 # 768 x 1024), from the layouts of the sample machine's ui.xml: the first
 # brand button, then the third size button.
 BRAND_AT = (150, 300)
-SIZE_AT = (384, 900)
-OTHER_SIZE_AT = (160, 900)  # the smallest size, on the same bar
+SIZE_AT = (328, 900)
+OTHER_SIZE_AT = (104, 900)  # the smallest size, on the same bar
 
 
 def wait_for(what, fn, timeout=WAIT_S):
