@@ -9,7 +9,8 @@
 # soldout.png the sold-out badge: a red disc with a white bar
 # dot.png    the small mark of the flavour buttons
 # size1.png to size4.png, pourmark.png, cancelmark.png: the size bar
-# Every shape is symmetric under the quarter turn the loader applies.
+# Stored as the customer sees them (pngfile.py); every shape is symmetric
+# under a quarter turn anyway.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$here/usr/quorlo/custom"

@@ -1,6 +1,10 @@
 """PNG files for the sample machine's artwork scripts: 8-bit RGBA, no
 interlace, the rows given as PNG scanlines (a filter byte 0, then the
-pixels)."""
+pixels).
+
+Every picture is stored as the customer sees it: the loader turns a PNG a
+quarter clockwise and the portrait panel turns the screen back. The
+program's built-in menu images (tools/menuart) are stored the same way."""
 import struct
 import zlib
 
