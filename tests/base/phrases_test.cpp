@@ -2,9 +2,11 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/phrases.h"
 #include "base/phrasetable.h"
+#include "gfx/bmpfont.h"
 
 namespace {
 
@@ -61,11 +63,12 @@ shape ShapeOf(const wchar_t* psz) {
   return s;
 }
 
-// Characters the built-in fonts draw (Hangul checked by block only).
+// Characters the built-in fonts draw (Hangul checked by block only); U+200B
+// marks where a long compound may break.
 bool IsDrawable(wchar_t wc) {
   uint32_t u = static_cast<uint32_t>(wc);
   return u == '\r' || u == '\n' || (u >= 0x20 && u <= 0x7E) || (u >= 0xA0 && u <= 0x17F) ||
-         (u >= 0x400 && u <= 0x463) || (u >= 0x2018 && u <= 0x201F) || (u >= 0xAC00 && u <= 0xD7A3);
+         (u >= 0x400 && u <= 0x463) || u == 0x200B || (u >= 0x2018 && u <= 0x201F) || (u >= 0xAC00 && u <= 0xD7A3);
 }
 
 }  // namespace
@@ -130,5 +133,48 @@ TEST(BuiltInTexts, OnlyFrenchLacksTheTwelveHourClock) {
     table.SetLanguage(u);
     bool bFrench = std::wstring(table.GetLanguageCode(u)) == L"fr";
     EXPECT_EQ(table.GetText(PHRASE_ID_NO_12HOUR)[0] != 0, bFrench) << u;
+  }
+}
+
+// Texts on the service pages' narrow places, in every language: a label
+// that does not wrap holds its whole text, and a button that wraps breaks
+// only at spaces and U+200B, so none of its words may be wider than it.
+TEST(BuiltInTexts, TextsFitTheirPlaces) {
+  struct place {
+    const char* pszWhere;
+    std::vector<uint32_t> vIds;
+    const bmpfont* pFont;
+    int32_t iWidth;  // pixels for the text
+    bool bWraps;
+  } const PLACES[] = {
+      // The valve tiles' solenoid and water labels: 75 long, 5 padding each end.
+      {"solenoid label", {35, 36, 37, 38, 39, 54}, vFontDefault, 65, false},
+      {"water label", {33, 34, 118, 158}, vFontDefault, 65, false},
+      // The data page's item buttons (300 wide), the sold-out page's and the
+      // drink options page's buttons (150 wide), 1 pixel in from each edge.
+      {"data page button", {141, 228, 6, 5, 7, 8, 9}, vFontMedium, 298, true},
+      {"sold-out sensors button", {122, 281}, vFontDefault, 148, true},
+      {"use-defaults button", {184}, vFontDefault, 148, true},
+      // The syrup tags' name line: the tag's 172 pixels less its 72-pixel
+      // thickness, which the picture takes, 1 pixel in from each end.
+      {"syrup tag name", {22, 23, 119}, vFontTiny, 98, true},
+  };
+  const langcase* pLangs = Languages();
+  for (unsigned u = 1; u < LANG_COUNT; ++u) {
+    const langcase& l = pLangs[u];
+    for (const place& p : PLACES)
+      for (uint32_t uId : p.vIds) {
+        const wchar_t* psz = l.ppszTexts[uId] ? l.ppszTexts[uId] : PHRASES_EN[uId];
+        std::vector<std::wstring> vParts(1);
+        for (const wchar_t* q = psz; *q; ++q) {
+          if (p.bWraps && (*q == L' ' || *q == 0x200B || *q == L'\r' || *q == L'\n'))
+            vParts.emplace_back();
+          else
+            vParts.back() += *q;
+        }
+        for (const std::wstring& ws : vParts)
+          EXPECT_LE(static_cast<int32_t>(bmpfont::DrawText(nullptr, 0, 0, 0, ws.c_str(), p.pFont).w), p.iWidth)
+              << std::wstring(l.pszCode) << " id " << uId << " on the " << p.pszWhere << ": " << ws;
+      }
   }
 }
