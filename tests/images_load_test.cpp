@@ -3,6 +3,7 @@
 #include "linux/galsim.h"
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "base/pkgcache.h"
 #include "images.h"
 #include "support/galharness.h"
+#include "support/golden.h"
 #include "support/tmproot.h"
 
 namespace {
@@ -336,12 +338,17 @@ TEST_F(ImageLoadTest, BuiltInImagesBehindAnExecutable) {
       {L"cchoose_arrow", 28, 28},  // between the colour page's swatches
       {L"SOConnect", 50, 50},   // the sensor matrix cell
   };
+  // All of them, in the program's index order.
+  const char* const NAMES[] = {"up",       "dn",        "lt",           "rt",          "pc_fill",     "pc_settle",
+                               "pc_topoff", "puck",     "puck_border", "unusedv",     "sym_dn_b",    "sym_up_g",
+                               "sym_ex_r",  "pwdmask",  "sym_check",   "sym_check_no", "notouch",    "novalve",
+                               "lowco2",    "puck_facem", "soda",      "water",       "midcarb",     "undo",
+                               "cchoose_arrow", "SOConnect", "SONoConnect"};
   std::string sArt = m_root.Path("/art"), sExe = m_root.Path("/program");
   ASSERT_EQ(system(("'" + sBin + "/menuart' '" + sArt + "'").c_str()), 0);
   std::string sCmd = "'" + sBin + "/pkgtool' -o '" + sExe + "' -p /proc/self/exe -x";
-  for (const row& r : rows)
-    sCmd += std::string(" 'Default/menu/") + latin1str(r.pszName).c_str() + ".png=" + sArt + "/menu/" +
-            latin1str(r.pszName).c_str() + ".png'";
+  for (const char* psz : NAMES)
+    sCmd += std::string(" 'Default/menu/") + psz + ".png=" + sArt + "/menu/" + psz + ".png'";
   ASSERT_EQ(system(sCmd.c_str()), 0);
   images::SetOwnPackagePath(sExe.c_str());
   for (const row& r : rows) {
@@ -379,6 +386,31 @@ TEST_F(ImageLoadTest, BuiltInImagesBehindAnExecutable) {
   EXPECT_EQ(drop[25 * 100 + 35], 0u);
   EXPECT_EQ(drop[70 * 100 + 35], 0xFFu);
   EXPECT_EQ(drop[50 * 100 + 85], 0u);
+
+  // All 27 as the customer sees them, each centred in a 104-pixel cell on
+  // a grey ground, seven to a row.
+  constexpr uint32_t CELL = 104, COLS = 7, GROUND = 0xFFA0A0A0;
+  const uint32_t W = CELL * COLS, H = CELL * 4;
+  std::vector<uint32_t> vSheet(W * H, GROUND);
+  for (uint32_t i = 0; i < 27; ++i) {
+    gfxdc dc;
+    bool bOk = false;
+    const std::string sName = std::string("menu/") + NAMES[i] + ".png";
+    Load(dc, Desc(std::wstring(sName.begin(), sName.end()).c_str(), FSDIR_EXE), L"Default", bOk);
+    ASSERT_TRUE(bOk) << NAMES[i];
+    const uint32_t uSeenW = dc.GetHeight(), uSeenH = dc.GetWidth();
+    const uint32_t x0 = (i % COLS) * CELL + (CELL - uSeenW) / 2, y0 = (i / COLS) * CELL + (CELL - uSeenH) / 2;
+    for (uint32_t y = 0; y < uSeenH; ++y)
+      for (uint32_t x = 0; x < uSeenW; ++x) {
+        const uint32_t p = dc.GetPixel(int32_t(dc.GetWidth() - 1 - y), int32_t(x)), a = p >> 24;
+        uint32_t& d = vSheet[(y0 + y) * W + x0 + x];
+        uint32_t o = 0xFF000000;
+        for (int k = 0; k < 24; k += 8)
+          o |= std::min(255u, ((p >> k) & 0xFF) + ((d >> k) & 0xFF) * (255 - a) / 255) << k;
+        d = o;
+      }
+  }
+  EXPECT_TRUE(MatchesGolden("images/builtin-menu", vSheet, W, H));
 }
 
 }  // namespace
