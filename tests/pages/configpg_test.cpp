@@ -17,7 +17,6 @@
 #include "pages/navtrail.h"
 #include "pages/page.h"
 #include "support/pageharness.h"
-#include "support/uiimages.h"
 #include "winman/notifycode.h"
 
 namespace {
@@ -33,16 +32,9 @@ configpg& Matrix() {
 
 std::string Text(const cmnctl::txtlabel& l) { return l.GetText().ToUtf8().c_str(); }
 
-// The badge pictures: a puck with a lighter face, so the golden shows them.
-pagemachine Machine(const char* pszMachine) {
-  pagemachine m{nullptr, pszMachine, true};
-  m.vMenuPictures = {{7, uiimages::Disc(56, 0xFFFFFFFF)}, {19, uiimages::Disc(46, 0xFFFFFFFF)}};
-  return m;
-}
-
 struct valvematrix {
   pageharness m;
-  explicit valvematrix(const char* pszMachine = "pages/machine-mixed") : m(Machine(pszMachine)) {
+  explicit valvematrix(const char* pszMachine = "pages/machine-mixed") : m({nullptr, pszMachine, true}) {
     m.LogIn(pageuser::TECHNICIAN);
     navtrail::GoTo(pageid::CONFIG);
     m.Frame();

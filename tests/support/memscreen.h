@@ -2,7 +2,9 @@
 // starts in buffer 1 with buffer 0 on show, as on the device; a flip puts
 // the drawn buffer on show and moves drawing to the next one, and stays
 // pending until the test completes it (or at once with auto-complete), as
-// the pan thread would.
+// the pan thread would. Mapped for the engine, its buffers are drawn as the
+// machine draws its framebuffer: fills and blits between the screen and
+// GPU canvases run on the 2D engine's path (galsim), not the software one.
 #pragma once
 
 #include <stdint.h>
@@ -15,6 +17,11 @@ class memscreen : public gfxfb {
  public:
   explicit memscreen(uint32_t uWidth = 1024, uint32_t uHeight = 768);
   ~memscreen() override;
+
+  // The buffers become memory the 2D engine reaches at GPU addresses of
+  // their own, as the framebuffer's are; needs the engine up (galharness)
+  // while the screen is drawn. False when no free addresses are left.
+  bool MapForEngine();
 
   void CopyToBackBuffers() override;
   void BeginFrame(int32_t iUnused) override;
@@ -35,6 +42,9 @@ class memscreen : public gfxfb {
   void FillAll(uint32_t uArgb);
 
  private:
+  // The drawing buffer attached, with its GPU address when mapped.
+  void AttachDrawing();
+
   std::vector<uint32_t> m_avBuffers[3];
   uint32_t m_uW;
   uint32_t m_uH;
@@ -44,4 +54,5 @@ class memscreen : public gfxfb {
   uint32_t m_uFrames;
   bool m_bPending;
   bool m_bAuto;
+  uint32_t m_auGpuAddr[3];  // 0: not mapped
 };

@@ -85,6 +85,7 @@ void ControllerPass(void* pCtx) {
 }  // namespace
 
 pageharness::pageharness(const pagemachine& machine) : m_images(&m_root) {
+  EXPECT_TRUE(m_ui.Screen().MapForEngine());
   const char* pszSecurity = machine.pszSecurity;
   const std::string sCmd = "sh '" QUORLO_SOURCE_DIR "/sim/machine/layout.sh' '" + m_root.Root() + "' >&2";
   EXPECT_EQ(system(sCmd.c_str()), 0);
@@ -120,8 +121,6 @@ pageharness::pageharness(const pagemachine& machine) : m_images(&m_root) {
   pages::Create();
   dlgmsgbox::Create();
   EXPECT_TRUE(cfg::LoadConfiguration());
-  m_images.AddMenu(13, uiimages::Disc(20, 0xFF000000));
-  m_images.AddMenu(15, uiimages::Solid(40, 40, 0xFFD02020));
   for (const std::pair<uint32_t, uipicture>& pic : machine.vMenuPictures) m_images.AddMenu(pic.first, pic.second);
   m_images.Start();
   secure::LoadSecurity();

@@ -28,9 +28,11 @@
 //   pageharness m({nullptr, "pages/machine-mixed", true});
 //   m.Ctl().fFlowPerSec = 500;               // what the controller meters
 //
-// Built-in menu images are test pictures: image 13 (passcode mark) a black
-// disc, 15 (rejection mark) a red square, the rest empty unless the machine
-// names pictures of its own (pagemachine::vMenuPictures).
+// Pages get the pictures the program shows: the sample machine's menu
+// images of images/Default and the built-in menu images bin/ui carries
+// (unless the machine names pictures of its own, pagemachine::vMenuPictures),
+// and they are drawn as on the machine, through the GPU canvas onto a
+// screen the 2D engine reaches.
 // Machines may follow one another in one process (a benchmark starts one
 // per run): each reads the brand and flavour packages afresh.
 #pragma once
@@ -76,7 +78,7 @@ struct pagemachine {
   bool bController = false;
   // The controller's first capability word (bit 2: flow-meter calibration).
   uint32_t uCtlCaps1 = 0x3;
-  // Further built-in menu pictures (index 0 to 26, beside the harness's own).
+  // Built-in menu pictures (index 0 to 26) in place of the program's own.
   std::vector<std::pair<uint32_t, uipicture>> vMenuPictures = {};
   // The lock marker in place: the machine starts locked.
   bool bLocked = false;

@@ -1,19 +1,25 @@
 #include "support/uiimages.h"
 
 #include <gtest/gtest.h>
+#include <wchar.h>
+
+#include <memory>
 
 #include "base/phrasetable.h"
 #include "base/pkgcache.h"
 #include "base/widestr.h"
+#include "base/xpath.h"
+#include "base/xpathdoc.h"
 #include "gfx/gfxdc.h"
 #include "images.h"
 #include "screenshot/fbshot.h"
 #include "support/pkgarchive.h"
+#include "support/process.h"
 
 namespace {
 
 // The file names the library gives menu images 0 to 26, in its order.
-const char* const MENU_NAMES[27] = {
+const char* const MENU_NAMES[IMG_MENU_RESOURCES] = {
     "up",       "dn",          "lt",          "rt",        "pc_fill",  "pc_settle",   "pc_topoff",
     "puck",     "puck_border", "unusedv",     "sym_dn_b",  "sym_up_g", "sym_ex_r",    "pwdmask",
     "sym_check", "sym_check_no", "notouch",   "novalve",   "lowco2",   "puck_facem",  "soda",
@@ -29,6 +35,37 @@ uint32_t Unpremultiply(uint32_t u) {
     out |= (c > 255 ? 255 : c) << s;
   }
   return out;
+}
+
+// The bytes of a package item; empty when it cannot be read.
+std::string ReadItem(const std::string& sPath, uint32_t uItem) {
+  uint8_t* p = nullptr;
+  uint32_t uSize = 0;
+  if (!pkgcache::ReadItem(sPath.c_str(), uItem, p, uSize)) return std::string();
+  std::string s(reinterpret_cast<const char*>(p), uSize);
+  delete[] p;
+  return s;
+}
+
+// The program's own built-in menu pictures, as bin/ui carries them in the
+// resource package the build appends to it (drawn by tools/menuart), by
+// menu index; empty where it carries none.
+std::vector<std::string> BuiltInPictures() {
+  std::vector<std::string> v(IMG_MENU_RESOURCES);
+  const std::string sProgram = BinPath("ui");
+  const std::string sIndex = ReadItem(sProgram, 0);
+  std::unique_ptr<xpathdoc> pDoc(
+      sIndex.empty() ? nullptr : xpathdoc::FromMemory(sIndex.data(), static_cast<unsigned>(sIndex.size())));
+  if (!pDoc) return v;
+  for (uint32_t i = 0; i < IMG_MENU_RESOURCES; ++i) {
+    const std::string sName = std::string("Default/menu/") + MENU_NAMES[i] + ".png";
+    const widestr expr = widestr(L"/archive/resources/resource[@name=") +
+                         xpath::QuoteLiteral(std::wstring(sName.begin(), sName.end()).c_str()) + L"]/@idx";
+    widestr idx;
+    if (!pDoc->GetText(xpathstr(expr), idx) || idx.GetLength() == 0) continue;
+    v[i] = ReadItem(sProgram, static_cast<uint32_t>(wcstoul(idx.c_str(), nullptr, 10)));
+  }
+  return v;
 }
 
 }  // namespace
@@ -89,11 +126,19 @@ void uiimages::AddMenu(uint32_t uIndex, const uipicture& pic) {
 }
 
 void uiimages::Start() {
+  // The program's own pictures, where the test names none of its own.
+  std::vector<std::string> vPictures = BuiltInPictures();
+  size_t uBuiltIn = 0;
+  for (const std::string& sPng : vPictures) uBuiltIn += sPng.empty() ? 0 : 1;
+  EXPECT_EQ(uBuiltIn, vPictures.size()) << "built-in menu images in " << BinPath("ui");
+  for (const auto& m : m_vMenu)
+    if (m.first < vPictures.size()) vPictures[m.first] = m.second;
   std::string sIndex = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<archive><resources>\n";
   std::vector<std::string> vItems(1);
-  for (const auto& m : m_vMenu) {
-    vItems.push_back(m.second);
-    sIndex += "<resource name=\"Default/menu/" + std::string(MENU_NAMES[m.first]) + ".png\" idx=\"" +
+  for (uint32_t i = 0; i < vPictures.size(); ++i) {
+    if (vPictures[i].empty()) continue;
+    vItems.push_back(vPictures[i]);
+    sIndex += "<resource name=\"Default/menu/" + std::string(MENU_NAMES[i]) + ".png\" idx=\"" +
               std::to_string(vItems.size() - 1) + "\" type=\"image/png\"/>\n";
   }
   sIndex += "</resources></archive>\n";

@@ -1,8 +1,11 @@
 // The image library for control tests: started over a temporary root with
-// test pictures as custom images (category 8) and as built-in menu images
-// (category 2, in a resource package of the test's own). Pictures are given
-// as they must come out of the loader (premultiplied ARGB rows, w x h) and
-// stored turned the other way, since the loader turns every PNG a quarter.
+// test pictures as custom images (category 8). The built-in menu images
+// (category 2) are the program's own, the pictures bin/ui carries in its
+// resource package, loaded from a resource package of the test's own as the
+// program loads them; a test may put a picture of its own in place of one.
+// Pictures are given as they must come out of the loader (premultiplied
+// ARGB rows, w x h) and stored turned the other way, since the loader turns
+// every PNG a quarter.
 //
 //   uiimages img;
 //   img.AddCustom(1, uiimages::Solid(40, 30, 0xFF2060C0));
@@ -36,7 +39,7 @@ class uiimages {
   uiimages& operator=(const uiimages&) = delete;
 
   // Before Start: the picture of custom image i / built-in menu image i
-  // (0 to 26).
+  // (0 to 26) in place of the program's own.
   void AddCustom(uint32_t uIndex, const uipicture& pic);
   void AddMenu(uint32_t uIndex, const uipicture& pic);
   // Writes the package and loads every image.
