@@ -37,11 +37,14 @@ void matrix::Draw(gfxdc& dc, const rect&, controlrenderer*) {
     gfxdc& img = images::GetImage(m_auImgCat[r], m_auImgIdx[r]);
     rect rSrc = img.GetBounds();
     for (uint32_t c = 0; c < GetCols(); ++c) {
-      rect rCell = CellRect(c, r);
-      dc.FillRect(rCell);
+      // Fills and blits may change the rects they are given: the picture's
+      // square is taken from the cell, not from what the fill left of it.
+      const rect rCell = CellRect(c, r);
+      rect rFill = rCell;
+      dc.FillRect(rFill);
       if (!GetCell(c, r) || !rSrc.w || !rSrc.h) continue;
-      rect rPic = {rCell.x + 4, rCell.y + 4, 64, 64};
-      dc.Blit(GFXSTRETCH | GFXOVEROPQ, img, rSrc, rPic, 255);
+      rect rFrom = rSrc, rPic = {rCell.x + 4, rCell.y + 4, 64, 64};
+      dc.Blit(GFXSTRETCH | GFXOVEROPQ, img, rFrom, rPic, 255);
     }
   }
 }

@@ -38,13 +38,17 @@ somatrix::somatrix(control* pParent, uint32_t uId)
 void somatrix::Draw(gfxdc& dc, const rect&, controlrenderer*) {
   for (uint32_t r = 0; r < GetRows(); ++r)
     for (uint32_t c = 0; c < GetCols(); ++c) {
-      rect rCell = CellRect(c, r);
+      // Fills and blits may change the rects they are given, so each gets
+      // its own copy of the cell.
+      const rect rCell = CellRect(c, r);
+      rect rFill = rCell;
       dc.SetBgColorOp(CELL_FILL, GFXMOV);
-      dc.FillRect(rCell);
+      dc.FillRect(rFill);
       gfxdc& img = images::GetImage(IMGCAT_MENU, GetCell(c, r) ? CONNECTED_IMAGE : UNCONNECTED_IMAGE);
       rect rSrc = img.GetBounds();
       if (!rSrc.w || !rSrc.h) continue;
-      dc.Blit(GFXSTRETCH | GFXOVEROPQ, img, rSrc, rCell, 255);
+      rect rDst = rCell;
+      dc.Blit(GFXSTRETCH | GFXOVEROPQ, img, rSrc, rDst, 255);
     }
 }
 

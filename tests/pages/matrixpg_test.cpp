@@ -76,4 +76,18 @@ TEST(DrinkOptionsPage, TapsSwitchShots) {
   EXPECT_EQ(grid.GetCell(1, 0), bDefault);
 }
 
+// "Use Defaults" allows the syrups' own shots: each allowed cell shows the
+// flavour's picture inside its own square.
+TEST(DrinkOptionsPage, AllowedShotsShowTheFlavourInTheirCells) {
+  pageharness m;
+  Open(m);
+  m.Tap(MATRIX_DEFAULTS_ID);
+  const matrix& grid = Page().GetGrid();
+  uint32_t uAllowed = 0;
+  for (uint32_t c = 0; c < grid.GetCols(); ++c)
+    for (uint32_t r = 0; r < grid.GetRows(); ++r) uAllowed += grid.GetCell(c, r) ? 1 : 0;
+  EXPECT_GT(uAllowed, 0u);
+  EXPECT_TRUE(m.Shows("pages/drink-options-defaults"));
+}
+
 }  // namespace
