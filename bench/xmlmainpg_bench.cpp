@@ -80,9 +80,8 @@ void BM_CustomerIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CustomerIdleFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_CustomerFullRepaint(benchmark::State& state) {
-  pageharness m({nullptr, nullptr, true});
-  if (!Ready(state, m)) return;
+// The whole page invalidated and drawn again, one frame each iteration.
+void TimeFullRepaints(benchmark::State& state, pageharness& m) {
   control& root = *m.Current()->GetControl(0);
   for (auto _ : state) {
     pages::ResetIdleTime();
@@ -90,6 +89,12 @@ void BM_CustomerFullRepaint(benchmark::State& state) {
     m.Frame();
   }
   Report(state, m);
+}
+
+void BM_CustomerFullRepaint(benchmark::State& state) {
+  pageharness m({nullptr, nullptr, true});
+  if (!Ready(state, m)) return;
+  TimeFullRepaints(state, m);
 }
 BENCHMARK(BM_CustomerFullRepaint)->Unit(benchmark::kMicrosecond);
 
@@ -105,13 +110,7 @@ void BM_CustomerFullRepaintHugeButtons(benchmark::State& state) {
   static_cast<xmlmainpg*>(pages::GetPage(pageid::MAIN))->LoadUi();
   m.Frame(3);
   if (!Ready(state, m)) return;
-  control& root = *m.Current()->GetControl(0);
-  for (auto _ : state) {
-    pages::ResetIdleTime();
-    root.Invalidate();
-    m.Frame();
-  }
-  Report(state, m);
+  TimeFullRepaints(state, m);
 }
 BENCHMARK(BM_CustomerFullRepaintHugeButtons)->Unit(benchmark::kMicrosecond);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/xpathdoc.h"
+#include "cfgtestenv.h"
 #include "cfgsetting.h"
 #include "cfgvalve.h"
 #include "ctlsim/controller.h"
@@ -30,18 +31,6 @@ enum { W1, W2, W3, B1, B2, B3, F1, B4, X1, B5, F2, W4, B6 };
 calpg& Cal() { return *static_cast<calpg*>(pages::GetPage(pageid::CAL)); }
 
 std::string Text(const cmnctl::txtlabel& l) { return l.GetText().ToUtf8().c_str(); }
-
-// The live settings document as it would be saved.
-std::string Settings() {
-  char* pBuf = nullptr;
-  size_t uSize = 0;
-  FILE* pFile = open_memstream(&pBuf, &uSize);
-  vCfgSetting.GetDoc()->Save(pFile);
-  fclose(pFile);
-  std::string s(pBuf, uSize);
-  free(pBuf);
-  return s;
-}
 
 float FloatAt(const std::vector<uint8_t>& p, size_t i) {
   float f;
@@ -290,7 +279,7 @@ TEST(CalibrationPage, OnlyATypedFlowRateIsWritten) {
     ASSERT_TRUE(vCfgSetting.GetValve(W1).SetCalibration(0, k.fStored));
     navtrail::GoTo(pageid::SERVICE);
     m.Wait(100);
-    const std::string sBefore = Settings();
+    const std::string sBefore = cfgtest::Serialize();
     const size_t uModules = m.Ctl().CountCommand(4);
     pages::SetCurrentValve(W1);
     navtrail::GoTo(pageid::CAL);
@@ -305,7 +294,7 @@ TEST(CalibrationPage, OnlyATypedFlowRateIsWritten) {
     ASSERT_EQ(m.Current(), pages::GetPage(pageid::SERVICE)) << sWhat;
     EXPECT_FLOAT_EQ(vCfgSetting.GetValve(W1).GetCalibration(0), k.fAfter) << sWhat;
     EXPECT_FLOAT_EQ(ctl::GetModule(W1)->afCal[0], k.fAfter) << sWhat;
-    EXPECT_EQ(Settings() == sBefore, k.pszKeys == nullptr) << sWhat;
+    EXPECT_EQ(cfgtest::Serialize() == sBefore, k.pszKeys == nullptr) << sWhat;
     EXPECT_EQ(m.Ctl().CountCommand(4) - uModules, k.pszKeys ? 1u : 0u) << sWhat;
   }
 }

@@ -457,10 +457,28 @@ bytes ReadFor(int fd, size_t n, int iMs) {
   return out;
 }
 
-TEST(CtlsimDaemon, AnswersStatusOnPty) {
+// A fresh folder below $TMPDIR for the daemon's link.
+std::string TempDir() {
   const char* pszTmp = getenv("TMPDIR");
   std::string dir = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/ctlsimXXXXXX";
-  ASSERT_NE(mkdtemp(&dir[0]), nullptr);
+  return mkdtemp(&dir[0]) ? dir : std::string();
+}
+
+// The terminal behind `link`, raw, as the host opens its serial port; -1
+// when it cannot be opened.
+int OpenRaw(const std::string& link) {
+  int fd = open(link.c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct termios t;
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+  return fd;
+}
+
+TEST(CtlsimDaemon, AnswersStatusOnPty) {
+  const std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
   const std::string link = dir + "/ttyctl";
 
   {
@@ -469,13 +487,9 @@ TEST(CtlsimDaemon, AnswersStatusOnPty) {
     ASSERT_TRUE(sim.WaitFor("\n", 20000)) << sim.Err();
     EXPECT_EQ(sim.Out().rfind("ctlsim: /dev/pts/", 0), 0u) << sim.Out();
 
-    int fd = open(link.c_str(), O_RDWR | O_NOCTTY);
+    int fd = OpenRaw(link);
     EXPECT_GE(fd, 0) << link;
     if (fd >= 0) {
-      struct termios t;
-      tcgetattr(fd, &t);
-      cfmakeraw(&t);
-      tcsetattr(fd, TCSANOW, &t);
       EXPECT_EQ(write(fd, STATUS_REQ.data(), STATUS_REQ.size()), 8);
       EXPECT_EQ(ReadFor(fd, 12, 10000), STATUS_OK);
       // A command on stdin acts on the next frame.
@@ -498,19 +512,14 @@ TEST(CtlsimDaemon, AnswersStatusOnPty) {
 // board query as present, with its version and identifier, until a command
 // takes it away.
 TEST(CtlsimDaemon, HasTheSampleBoardUntilACommandTakesItAway) {
-  const char* pszTmp = getenv("TMPDIR");
-  std::string dir = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/ctlsimXXXXXX";
-  ASSERT_NE(mkdtemp(&dir[0]), nullptr);
+  const std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
   const std::string link = dir + "/ttyctl";
   childprocess sim({BinPath("ctlsim"), "--link", link});
   ASSERT_TRUE(sim.Started());
   ASSERT_TRUE(sim.WaitFor("\n", 20000)) << sim.Err();
-  int fd = open(link.c_str(), O_RDWR | O_NOCTTY);
+  int fd = OpenRaw(link);
   ASSERT_GE(fd, 0) << link;
-  struct termios t;
-  tcgetattr(fd, &t);
-  cfmakeraw(&t);
-  tcsetattr(fd, TCSANOW, &t);
 
   struct row {
     const char* pszCommand;  // written before the query, "" none
