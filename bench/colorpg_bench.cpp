@@ -14,7 +14,9 @@
 namespace {
 
 void BM_ColourPickerDrag(benchmark::State& state) {
-  pageharness m;
+  pagemachine machine;
+  machine.bSoftwareScreen = true;
+  pageharness m(machine);
   m.LogIn(pageuser::MANAGER);
   navtrail::GoTo(pageid::LIGHTING);
   colorpg::Setup(rgbcolor::FromRgb(200, 40, 90), nullptr, 0, state.range(0) != 0);

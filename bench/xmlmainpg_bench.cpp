@@ -59,6 +59,14 @@ bool Ready(benchmark::State& state, const pageharness& m) {
   return false;
 }
 
+// The sample machine with its controller, drawn by the software canvas.
+pagemachine SoftwareScreen() {
+  pagemachine machine;
+  machine.bController = true;
+  machine.bSoftwareScreen = true;
+  return machine;
+}
+
 void Report(benchmark::State& state, const pageharness& m) {
   const std::string sProblem = CustomerProblem(m);
   if (!sProblem.empty()) {
@@ -70,7 +78,7 @@ void Report(benchmark::State& state, const pageharness& m) {
 }
 
 void BM_CustomerIdleFrame(benchmark::State& state) {
-  pageharness m({nullptr, nullptr, true});
+  pageharness m(SoftwareScreen());
   if (!Ready(state, m)) return;
   for (auto _ : state) {
     pages::ResetIdleTime();
@@ -92,14 +100,14 @@ void TimeFullRepaints(benchmark::State& state, pageharness& m) {
 }
 
 void BM_CustomerFullRepaint(benchmark::State& state) {
-  pageharness m({nullptr, nullptr, true});
+  pageharness m(SoftwareScreen());
   if (!Ready(state, m)) return;
   TimeFullRepaints(state, m);
 }
 BENCHMARK(BM_CustomerFullRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_CustomerFullRepaintHugeButtons(benchmark::State& state) {
-  pageharness m({nullptr, nullptr, true});
+  pageharness m(SoftwareScreen());
   std::ifstream in(QUORLO_FIXTURES "/ui/ui-huge-button.xml");
   std::stringstream ss;
   ss << in.rdbuf();

@@ -85,7 +85,9 @@ void ControllerPass(void* pCtx) {
 }  // namespace
 
 pageharness::pageharness(const pagemachine& machine) : m_images(&m_root) {
-  EXPECT_TRUE(m_ui.Screen().MapForEngine());
+  if (!machine.bSoftwareScreen) {
+    EXPECT_TRUE(m_ui.Screen().MapForEngine());
+  }
   const char* pszSecurity = machine.pszSecurity;
   const std::string sCmd = "sh '" QUORLO_SOURCE_DIR "/sim/machine/layout.sh' '" + m_root.Root() + "' >&2";
   EXPECT_EQ(system(sCmd.c_str()), 0);

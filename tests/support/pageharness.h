@@ -82,6 +82,10 @@ struct pagemachine {
   std::vector<std::pair<uint32_t, uipicture>> vMenuPictures = {};
   // The lock marker in place: the machine starts locked.
   bool bLocked = false;
+  // The screen drawn by the software canvas alone, its buffers out of the
+  // GPU stand-in's reach: the benchmarks time the program's own drawing,
+  // not the stand-in's emulation of the engine.
+  bool bSoftwareScreen = false;
 };
 
 namespace ctlsim {
