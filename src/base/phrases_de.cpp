@@ -51,7 +51,7 @@ const wchar_t* const PHRASES_DE[] = {
     /* 42 */ L"Spülen",
     /* 43 */ L"Kalibrieren",
     /* 44 */ L"Magnetventile testen",
-    /* 45 */ L"Verhältnis einstellen",
+    /* 45 */ L"Verhältnis wählen",
     /* 46 */ L"Eis",
     /* 47 */ L"Kein Eis",
     /* 48 */ L"Bedienung",

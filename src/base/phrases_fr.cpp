@@ -60,7 +60,7 @@ const wchar_t* const PHRASES_FR[] = {
     /* 50 */ L"Service par le personnel",
     /* 51 */ L"Ruptures",
     /* 52 */ nullptr,
-    /* 53 */ L"(Faire glisser vers la vanne)",
+    /* 53 */ L"(Glisser vers la vanne)",
     /* 54 */ L"Test",
     /* 55 */ L"Étalonner {1}",
     /* 56 */ L"Inutilisée",

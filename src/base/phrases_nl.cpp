@@ -51,7 +51,7 @@ const wchar_t* const PHRASES_NL[] = {
     /* 42 */ L"Spoelen",
     /* 43 */ L"Kalibreren",
     /* 44 */ L"Magneetventielen testen",
-    /* 45 */ L"Verhouding instellen",
+    /* 45 */ L"Mengverhouding",
     /* 46 */ L"IJs",
     /* 47 */ L"Geen ijs",
     /* 48 */ L"Bediening",

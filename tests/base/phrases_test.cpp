@@ -158,6 +158,10 @@ TEST(BuiltInTexts, TextsFitTheirPlaces) {
       // The syrup tags' name line: the tag's 172 pixels less its 72-pixel
       // thickness, which the picture takes, 1 pixel in from each end.
       {"syrup tag name", {22, 23, 119}, vFontTiny, 98, true},
+      // The valve matrix page's captions above the ratio set and the water
+      // badges: one line, 150 wide, a line high.
+      {"valve matrix caption", {45, 139, 140}, vFontDefault, 150, false},
+      {"drag hint", {53}, vFontTiny, 150, false},
   };
   const langcase* pLangs = Languages();
   for (unsigned u = 1; u < LANG_COUNT; ++u) {
