@@ -50,14 +50,16 @@ def badge(x, y):
 write('soldout.png', 48, badge)
 write('dot.png', 24, lambda x, y: rgba(0xffffff, cover(math.hypot(x, y) - 8)))
 # The size bar: one disc per portion size, growing with it, on a ring; the
-# pour mark a solid disc; the cancel mark a cross.
+# pour mark a solid disc; the cancel mark a cross. Each mark is at most 72
+# across, so that grown by 1.15 on the chosen plate it stays inside the
+# plate's 96 and above its letter.
 for n in range(1, 5):
-    r = 14 + 7 * n
+    r = 10 + 5.5 * n
     write('size%d.png' % n, 96, lambda x, y, r=r: rgba(0xffffff, max(cover(math.hypot(x, y) - r),
-                                                                    cover(abs(math.hypot(x, y) - 44) - 2))))
-write('pourmark.png', 96, lambda x, y: rgba(0x2ecc71, cover(math.hypot(x, y) - 44)))
+                                                                    cover(abs(math.hypot(x, y) - 34) - 2))))
+write('pourmark.png', 96, lambda x, y: rgba(0x2ecc71, cover(math.hypot(x, y) - 36)))
 def cross(x, y):
-    d = min(abs(x - y), abs(x + y)) / math.sqrt(2) - 6
-    return rgba(0xe74c3c, cover(max(d, math.hypot(x, y) - 40)))
+    d = min(abs(x - y), abs(x + y)) / math.sqrt(2) - 5
+    return rgba(0xe74c3c, cover(max(d, math.hypot(x, y) - 32)))
 write('cancelmark.png', 96, cross)
 PY
