@@ -4,7 +4,8 @@
 #   sim/machine/customart.sh
 # frame.png  the brand button's touch area: an opaque rounded square, so a
 #            press anywhere on the button counts
-# ring.png   the selection ring laid over a chosen button (open centre)
+# ring.png   the selection ring laid over a chosen brand button (open centre)
+# pillring.png the same ring for a chosen water choice, round-ended around it
 # glow.png   the soft halo under a button while it pours
 # soldout.png the sold-out badge: a red disc with a white bar
 # dot.png    the small mark of the flavour buttons
@@ -19,14 +20,15 @@ import math, sys
 from pngfile import write_png
 out = sys.argv[1]
 
-def write(name, size, shade):
+def write(name, w, shade, h=None):  # w x h (square unless h is given)
+    h = h or w
     rows = b''
-    for y in range(size):
+    for y in range(h):
         row = bytearray(b'\0')
-        for x in range(size):
-            row += bytes(shade(x + 0.5 - size / 2, y + 0.5 - size / 2))
+        for x in range(w):
+            row += bytes(shade(x + 0.5 - w / 2, y + 0.5 - h / 2))
         rows += row
-    write_png('%s/%s' % (out, name), size, size, rows)
+    write_png('%s/%s' % (out, name), w, h, rows)
 
 def cover(d):  # one pixel of soft edge; d < 0 inside
     return max(0.0, min(1.0, 0.5 - d))
@@ -40,6 +42,11 @@ def roundsq(x, y, half, r):
 
 write('frame.png', 176, lambda x, y: rgba(0xffffff, cover(roundsq(x, y, 86, 22))))
 write('ring.png', 176, lambda x, y: rgba(0xffd21f, cover(abs(roundsq(x, y, 82, 20)) - 4)))
+def pill(x, y, hw, hh):  # a rounded bar hw x hh half-sizes with round ends
+    qx, qy = abs(x) - hw + hh, abs(y)
+    return math.hypot(max(qx, 0), qy) - hh if qx > 0 else qy - hh
+# Around the 110 x 44 choice: a band 4 wide just outside its edge.
+write('pillring.png', 124, lambda x, y: rgba(0xffd21f, cover(abs(pill(x, y, 57, 24)) - 2)), 56)
 write('glow.png', 200, lambda x, y: rgba(0x7fd8ff, max(0.0, 1 - math.hypot(x, y) / 100) ** 2))
 def badge(x, y):
     d = math.hypot(x, y) - 22

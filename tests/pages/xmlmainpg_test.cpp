@@ -533,6 +533,28 @@ TEST(XmlMainPageCustomer, AKeyDuringAPortionPourStopsItAndTheNextSizePours) {
   EXPECT_TRUE(pour::IsIdle());
 }
 
+// What the customer chose shows its mark, each in its own place: the ring
+// over cola, the dot on cherry, the round-ended ring around plain water
+// (cola given a water choice and cherry), clear of the brands and of the
+// soda and water buttons; and the sold-out badge on lemon-lime's corner.
+TEST(XmlMainPageCustomer, TheChosenButtonsShowTheirMarks) {
+  counter k;
+  cfgvalve& cola = vCfgSetting.GetValve(static_cast<uint32_t>(vCfgSetting.GetBrandValve(0)));
+  cola.SetXcarb(true);
+  cola.SetFlavorValve(static_cast<uint32_t>(vCfgSetting.GetFlavorValve(0)), true);
+  vCfgSetting.GetValve(static_cast<uint32_t>(vCfgSetting.GetBrandValve(2))).SetManagerSO(cfgvalve::SO_OUT);
+  so::UpdateSoldOut();
+  k.Page().LoadUi();
+  k.Page().OnMessage(0, nullptr, notifycode::SOLDOUT, 0, 0);
+  k.m.Frame();
+  for (int32_t iId : {100, 300, 500}) k.ui.Tap(k.Button(iId));
+  EXPECT_EQ(k.Button(100)->GetState(), flexibtnstate::ACTIVE);
+  EXPECT_EQ(k.Button(300)->GetState(), flexibtnstate::ACTIVE);
+  EXPECT_EQ(k.Button(500)->GetState(), flexibtnstate::ACTIVE);
+  k.m.Frame(2);
+  EXPECT_TRUE(k.m.Shows("pages/customer-chosen"));
+}
+
 }  // namespace
 
 namespace {
