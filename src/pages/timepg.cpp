@@ -363,11 +363,8 @@ void timepg::SetClock() {
   int64_t iWhen = 0;
   if (!timezones::LocalToEpoch(t, iWhen)) {
     // A date the clock cannot hold is refused like a clock the system
-    // manager would not set; the typed date and time stay to be corrected.
-    m_bClockFailed = 1;
-    ShowFailure(m_message, PHRASE_DATE_TIME, vPhraseTable.GetText(PHRASE_WRITE_ERROR));
-    Relayout();
-    m_set.SetState(BTN_NORMAL);
+    // manager would not set.
+    ClockNotSet();
     return;
   }
   const uint64_t uWhen = static_cast<uint64_t>(iWhen);
@@ -375,14 +372,19 @@ void timepg::SetClock() {
     m_set.SetState(BTN_HIGHLIGHT);
 }
 
+// The failure look; the user's date and time stay in the edits, to be
+// corrected and set again.
+void timepg::ClockNotSet() {
+  m_bClockFailed = 1;
+  ShowFailure(m_message, PHRASE_DATE_TIME, vPhraseTable.GetText(PHRASE_WRITE_ERROR));
+  Relayout();
+  m_set.SetState(BTN_NORMAL);
+}
+
 void timepg::OnSetClock(void* pPage, uint8_t uStatus) {
   timepg& pg = *static_cast<timepg*>(pPage);
   if (uStatus != sysman::SYSMAN_ST_OK) {
-    // The user's time stays in the edits, to be set again.
-    pg.m_bClockFailed = 1;
-    pg.ShowFailure(pg.m_message, PHRASE_DATE_TIME, vPhraseTable.GetText(PHRASE_WRITE_ERROR));
-    pg.Relayout();
-    pg.m_set.SetState(BTN_NORMAL);
+    pg.ClockNotSet();
     return;
   }
   pg.m_bClockFailed = 0;

@@ -86,6 +86,7 @@ class timepg : public treelayout {
   void CommitDelay(uint32_t i);
   void EndEdits();
   void SetClock();
+  void ClockNotSet();
   bool AskZones();
   void ShowFailure(cmnctl::txtlabel& label, uint32_t uWhat, const wchar_t* pszWhy);
 
